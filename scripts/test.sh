@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the panel, the simulator, the tests and the
+# fuzz targets with AddressSanitizer and UndefinedBehaviorSanitizer, and runs
+# every test headless.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+export QT_QPA_PLATFORM=offscreen
+cmake -S . -B build-tests -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
+  -DROUTELET_TESTS=ON -DROUTELET_SANITIZE=ON -DROUTELET_FUZZ=ON
+cmake --build build-tests -j"$(nproc)"
+ctest --test-dir build-tests --output-on-failure -j"$(nproc)"

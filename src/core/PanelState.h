@@ -1,0 +1,165 @@
+// The one shared record of the panel: settings, link state, the switcher's
+// tables and their counts. Every routine of the panel reads and writes these
+// fields directly; InitPanelState gives them their start-up values.
+//
+// Booleans follow the panel's convention of 16-bit integers holding -1 (true)
+// or 0 (false); use the helpers below rather than comparing by hand.
+// Texts are single-byte character strings (Latin-1), exactly as the switcher's
+// files and messages carry them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace routelet {
+
+using VbBool = std::int16_t;
+constexpr VbBool True = -1;
+constexpr VbBool False = 0;
+constexpr VbBool toVb(bool b) { return b ? True : False; }
+
+// Text colours are indexes into the 16-colour console palette.
+constexpr int PaletteLightGrey = 7;
+constexpr int PaletteRed = 12;
+
+// z-order arguments for the main window
+constexpr std::int32_t ZOrderTopMost = -1;
+constexpr std::int32_t ZOrderNotTopMost = -2;
+
+// PendingRequests bits: tables not yet received over TCP/IP
+constexpr std::int32_t PendingXptMap = 0x80;
+constexpr std::int32_t PendingSourceNames = 0x100;
+constexpr std::int32_t PendingDestNames = 0x200;
+constexpr std::int32_t PendingInhibitMap = 0x1000;
+constexpr std::int32_t PendingSalvos = 0x4000;
+constexpr std::int32_t PendingAll = 0x5380;
+
+// What is routed to one destination.
+struct OutputRec {
+    static constexpr int MaxEntries = 65;
+    static constexpr int MaxLinked = 32;
+
+    std::int16_t Sources[MaxEntries] = {};
+    std::uint8_t EntryStatus = 0;
+    std::uint8_t SourceCount = 0;
+    std::int16_t Levels[MaxEntries] = {};
+    std::int16_t Extras[MaxEntries] = {};
+    std::int16_t LinkedDests[MaxLinked] = {};
+    std::int16_t LinkedLevels[MaxLinked] = {};
+    std::int16_t LinkedExtras[MaxLinked] = {};
+    std::uint8_t LinkedCount = 0;
+};
+
+// Destination-by-source inhibit cells, two bytes a cell. Reading outside the
+// table gives 0 (not inhibited), so a lookup can never fault.
+class InhibitTable {
+public:
+    void resize(int rows, int cols);  // clears every cell
+    int rows() const { return rows_; }
+    int cols() const { return cols_; }
+    std::int16_t at(int row, int col) const;
+    void set(int row, int col, std::int16_t value);
+    std::int16_t* rowData(int row) { return cells_.data() + static_cast<std::size_t>(row) * cols_; }
+    std::size_t byteSize() const { return cells_.size() * sizeof(std::int16_t); }
+
+private:
+    int rows_ = 0;
+    int cols_ = 0;
+    std::vector<std::int16_t> cells_;
+};
+
+struct PanelState {
+    // --- settings (trqntpnl.ini) ---
+    VbBool TcpIpMode = False;
+    std::string ServerPath;
+    std::int32_t RefreshRate = 100;    // ms, 1..32500
+    std::int32_t TimeOut = 50;         // s, 1..3600
+    std::int64_t TimeOutCycles = 500;  // up to 3,600,000
+    std::string IpAddress = "0.0.0.0";
+    std::int32_t IpPort = 1250;
+    std::int32_t IpPollPeriod = 1;     // s; timer period is this × 1000 ms
+    std::int32_t IpTimeOut = 30;       // poll periods
+    std::string IpPassword;
+    std::int32_t OutputChannel = 0;    // 0-based destination
+    VbBool HideInhibits = True;
+    std::string DisplayListFlags;
+    std::int32_t StayOnTop = ZOrderTopMost;
+    std::string UserName;
+    std::string UserPassword;
+    std::string AppDir;                // ends in a directory separator
+
+    // --- link and run-time state ---
+    VbBool SwitcherLinkOk = False;
+    std::uint8_t StatusByte = 0;
+    std::uint8_t XptMapCounter = 0;
+    std::int64_t MissedCycles = 0;
+    VbBool ServerLost = False;
+    VbBool SocketConnected = False;
+    std::int32_t PendingRequests = PendingAll;
+    std::int16_t SwitcherType = 0;
+    VbBool LoginOk = False;
+    VbBool SalvoMode = False;
+    VbBool SalvoKeyEntry = False;
+    std::int16_t SalvoSent = 0;
+    std::int32_t PresetIndex = 0;
+    std::int32_t CurrentIndex = 0;
+    std::int32_t DestIndex = 0;
+    VbBool SelectorBusy = False;
+    std::int32_t SetupOutput = 0;
+    VbBool SetupOpen = False;
+    std::string AlphaFileTime;
+    std::string InhibitFileTime;
+    std::string StatusFileTime;
+    VbBool LinkInitialised = False;
+    std::int32_t UnansweredPolls = 0;
+    std::int32_t RequestRetryTicks = 0;
+    VbBool ServerLinkState = False;
+    VbBool ServerPasswordOpen = False;
+    std::string RxBuffer;
+    std::int16_t PresetColor = PaletteLightGrey;
+    std::int16_t CurrentColor = PaletteRed;
+
+    // --- tables ---
+    std::vector<std::string> SourceAlphas;
+    std::vector<std::string> SourceList;
+    std::vector<std::int16_t> SourceListNumbers;
+    std::vector<std::int16_t> SourcePosition;
+    std::vector<std::int16_t> SourcePositionTcp;
+    std::vector<std::string> DestList;
+    std::vector<std::int16_t> DestListNumbers;
+    std::vector<std::int16_t> DestPosition;
+    std::vector<std::string> SalvoNames;
+    std::vector<std::int16_t> SalvoListNumbers;
+    std::vector<std::int16_t> SalvoPosition;
+    std::vector<std::int16_t> SalvoKeys;
+    InhibitTable InhibitMap;
+    std::vector<OutputRec> Crosspoints;
+
+    // --- counts ---
+    std::int32_t NumSources = 256;
+    std::int32_t NumDestinations = 256;
+    std::int32_t NumSalvos = 0;
+};
+
+inline bool isTrue(VbBool b) { return b == True; }    // "is true (-1)"
+inline bool isFalse(VbBool b) { return b == False; }  // "is false (0)"
+
+// Rounds to the nearest whole number, halves to even.
+std::int64_t roundHalfEven(double value);
+
+// 1000 / refreshRate × timeOut, rounded halves to even.
+std::int64_t computeTimeOutCycles(std::int32_t refreshRate, std::int32_t timeOut);
+
+// Gives every field its start-up value. The caller applies the File-Mode timer
+// period (RefreshRate) to the main window.
+void InitPanelState(PanelState& s);
+
+// Bounds-checked element access for the tables: out-of-range reads give the
+// fallback instead of faulting.
+template <typename T>
+T valueAt(const std::vector<T>& v, long long i, T fallback = T{}) {
+    return (i >= 0 && i < static_cast<long long>(v.size())) ? v[static_cast<std::size_t>(i)] : fallback;
+}
+
+}  // namespace routelet

@@ -1,0 +1,7 @@
+#include "core/RefreshCycle.h"
+
+namespace routelet {
+
+void FileModeTick(Panel&) {}
+
+}  // namespace routelet

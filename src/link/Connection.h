@@ -1,0 +1,23 @@
+// The TCP/IP connection to the server module: its life cycle, the receive
+// path into RxBuffer, the switcher-link state and the poll tick.
+#pragma once
+
+#include "core/Panel.h"
+
+namespace routelet {
+
+void ConnectToServer(Panel& panel);
+void DisconnectFromServer(Panel& panel);
+void SetSwitcherLink(Panel& panel, bool ok);
+
+// socket events
+void OnSocketConnected(Panel& panel);
+void OnSocketDataArrival(Panel& panel);
+void OnSocketClosed(Panel& panel);
+
+// tick of tmrDecode
+void DecodeTick(Panel& panel);
+// TCP/IP tick of tmrFileCheck: once-per-connection set-up, table retry, poll
+void TcpPollTick(Panel& panel);
+
+}  // namespace routelet
