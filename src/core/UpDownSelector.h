@@ -1,0 +1,39 @@
+// The up/down selector cmdInSel: a pair of arrow buttons over a value from 0
+// to a maximum the program sets, wrapping at both ends. valueChanged fires for
+// every change of the value, the program's own included; the panel fences its
+// own changes with SelectorBusy.
+#pragma once
+
+#include <QWidget>
+
+class QToolButton;
+
+namespace routelet {
+
+class UpDownSelector : public QWidget {
+    Q_OBJECT
+public:
+    explicit UpDownSelector(QWidget* parent = nullptr);
+
+    int value() const { return value_; }
+    void setValue(int value);
+    int maximum() const { return maximum_; }
+    void setMaximum(int maximum);
+
+    void stepUp();    // an operator's click on the up arrow
+    void stepDown();  // an operator's click on the down arrow
+
+signals:
+    void valueChanged(int value);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QToolButton* up_;
+    QToolButton* down_;
+    int value_ = 0;
+    int maximum_ = 0;
+};
+
+}  // namespace routelet

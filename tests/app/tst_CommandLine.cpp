@@ -1,0 +1,69 @@
+#include "app/CommandLine.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <filesystem>
+
+using namespace routelet;
+using Action = CommandLine::Action;
+
+Q_DECLARE_METATYPE(CommandLine::Action)
+
+class TestCommandLine : public QObject {
+    Q_OBJECT
+private slots:
+    void parse_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<Action>("action");
+        QTest::addColumn<QString>("configDir");
+        QTest::newRow("nothing") << QStringList{} << Action::Run << "";
+        QTest::newRow("config dir, separate value") << QStringList{"--config-dir", "/tmp/a"} << Action::Run << "/tmp/a";
+        QTest::newRow("config dir, joined value") << QStringList{"--config-dir=/tmp/b"} << Action::Run << "/tmp/b";
+        QTest::newRow("help wins") << QStringList{"--config-dir", "x", "--help"} << Action::Help << "x";
+        QTest::newRow("version") << QStringList{"--version"} << Action::Version << "";
+        QTest::newRow("unknown option") << QStringList{"--bogus"} << Action::Error << "";
+        QTest::newRow("stray argument") << QStringList{"file.ini"} << Action::Error << "";
+        QTest::newRow("missing value") << QStringList{"--config-dir"} << Action::Error << "";
+        QTest::newRow("empty value") << QStringList{"--config-dir="} << Action::Error << "";
+    }
+    void parse() {
+        QFETCH(QStringList, args);
+        QFETCH(Action, action);
+        QFETCH(QString, configDir);
+        std::vector<std::string> v;
+        for (const QString& a : args) v.push_back(a.toStdString());
+        const CommandLine cmd = ParseCommandLine(v);
+        QCOMPARE(cmd.action, action);
+        if (action == Action::Error)
+            QVERIFY(!cmd.error.empty());
+        else
+            QCOMPARE(QString::fromStdString(cmd.configDir), configDir);
+    }
+
+    void configDirIsCreatedAndEndsInSeparator() {
+        QTemporaryDir tmp;
+        const std::string wanted = tmp.path().toStdString() + "/panels/dest7";
+        const std::string dir = ResolveAppDir(wanted, "/nonexistent", "/nonexistent");
+        QCOMPARE(dir, wanted + "/");
+        QVERIFY(std::filesystem::is_directory(wanted));
+    }
+
+    void programDirUsedWhenWritable() {
+        QTemporaryDir program, user;
+        const std::string dir = ResolveAppDir("", program.path().toStdString(), user.path().toStdString() + "/cfg");
+        QCOMPARE(dir, program.path().toStdString() + "/");
+        QVERIFY(!std::filesystem::exists(user.path().toStdString() + "/cfg"));
+    }
+
+    void userDirUsedWhenProgramDirUnusable() {
+        QTemporaryDir user;
+        const std::string userDir = user.path().toStdString() + "/cfg";
+        const std::string dir = ResolveAppDir("", "/nonexistent/program/dir", userDir);
+        QCOMPARE(dir, userDir + "/");
+        QVERIFY(std::filesystem::is_directory(userDir));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCommandLine)
+#include "tst_CommandLine.moc"
