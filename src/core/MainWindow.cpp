@@ -14,6 +14,7 @@
 #include "platform/Logo.h"
 #include "platform/MessageBox.h"
 #include "platform/TcpSocket.h"
+#include "platform/WindowPlacement.h"
 #include "platform/WindowZOrder.h"
 
 #include <QApplication>
@@ -210,11 +211,15 @@ void MainWindow::wireSocket() {
     panel_.socket->onClosed = [this] { OnSocketClosed(panel_); };
 }
 
-void MainWindow::load(const std::string& appDir) { StartUp(panel_, appDir); }
+void MainWindow::load(const std::string& appDir) {
+    StartUp(panel_, appDir);
+    platform::restoreWindowPlacement(this, panel_.state.AppDir);
+}
 
 void MainWindow::unload() {
     if (unloaded_) return;
     unloaded_ = true;
+    platform::saveWindowPlacement(this, panel_.state.AppDir);
     Unload_Program(panel_);
 }
 
