@@ -67,7 +67,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             result.action = CommandLine::Action::Version;
             return result;
         }
-        if (isOption(arg, "--config-dir")) {
+        if (arg == "--automation") {
+            result.automation = true;
+        } else if (isOption(arg, "--config-dir")) {
             if (!takeValue(args, i, "--config-dir", result.configDir, result)) return result;
         } else {
             result.action = CommandLine::Action::Error;
@@ -86,6 +88,8 @@ std::string CommandLineHelp() {
            "  --config-dir DIR  keep trqntpnl.ini and DisplayList.dat in DIR (created when\n"
            "                    missing); run one panel per directory to control several\n"
            "                    destinations from one desktop\n"
+           "  --automation      take commands on standard input and answer message boxes\n"
+           "                    with OK (for automated end-to-end tests)\n"
            "  --help            show this help and exit\n"
            "  --version         show the version and exit\n"
            "\n"

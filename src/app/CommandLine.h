@@ -10,6 +10,7 @@ struct CommandLine {
     enum class Action { Run, Help, Version, Error };
     Action action = Action::Run;
     std::string configDir;  // empty: choose the default
+    bool automation = false;  // commands on standard input, for automated tests
     std::string error;      // for Action::Error
 };
 

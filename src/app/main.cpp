@@ -1,4 +1,5 @@
 // routelet: the control panel for one destination of a routing switcher.
+#include "app/Automation.h"
 #include "app/CommandLine.h"
 #include "core/MainWindow.h"
 #include "core/PanelState.h"
@@ -43,6 +44,7 @@ int main(int argc, char* argv[]) {
 
     routelet::PanelState state;
     routelet::MainWindow window(state, nullptr);
+    if (cmd.automation) routelet::StartAutomation(&window);
     window.load(appDir);
     window.show();
     return QApplication::exec();
