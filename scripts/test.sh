@@ -10,3 +10,4 @@ cmake -S . -B build-tests -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ 
   -DROUTELET_TESTS=ON -DROUTELET_SANITIZE=ON -DROUTELET_FUZZ=ON
 cmake --build build-tests -j"$(nproc)"
 ctest --test-dir build-tests --output-on-failure -j"$(nproc)"
+scripts/check-package.sh
