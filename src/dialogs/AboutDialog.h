@@ -1,24 +1,33 @@
-// Placeholder until the dialog is built.
+// frmKVR3about: the program's version and a summary of the settings in force
+// (where the switcher is found, the destination controlled, the File-Mode
+// timings). It only reads the panel state, afresh at every showing.
 #pragma once
 
 #include "core/Panel.h"
 
 #include <QDialog>
 
-#include <string>
+class QLabel;
 
 namespace routelet {
 
 class AboutDialog : public QDialog {
     Q_OBJECT
 public:
-    AboutDialog(Panel& panel, QWidget* parent = nullptr) : QDialog(parent), panel_(panel) {}
-    void setTag(const std::string& tag) { tag_ = tag; }
-    const std::string& tag() const { return tag_; }
+    explicit AboutDialog(Panel& panel, QWidget* parent = nullptr);
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
-    [[maybe_unused]] Panel& panel_;
-    std::string tag_;
+    void refresh();
+
+    Panel& panel_;
+    QLabel* versionInfo_;
+    QLabel* serverLocation_;
+    QLabel* outputControlled_;
+    QLabel* rate_;
+    QLabel* timeOut_;
 };
 
 }  // namespace routelet

@@ -1,24 +1,33 @@
-// Placeholder until the dialog is built.
+// frmKVR3Password: changes the local user name and password after checking
+// the current password, and saves the configuration.
 #pragma once
 
 #include "core/Panel.h"
 
 #include <QDialog>
 
-#include <string>
+class QLineEdit;
 
 namespace routelet {
 
 class PasswordDialog : public QDialog {
     Q_OBJECT
 public:
-    PasswordDialog(Panel& panel, QWidget* parent = nullptr) : QDialog(parent), panel_(panel) {}
-    void setTag(const std::string& tag) { tag_ = tag; }
-    const std::string& tag() const { return tag_; }
+    explicit PasswordDialog(Panel& panel, QWidget* parent = nullptr);
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
-    [[maybe_unused]] Panel& panel_;
-    std::string tag_;
+    void onOk();
+    void refuse(const char* message, QLineEdit* box);
+
+    Panel& panel_;
+    QLineEdit* userName_;
+    QLineEdit* oldPassword_;
+    QLineEdit* newUserName_;
+    QLineEdit* newPassword_;
+    QLineEdit* confirmPassword_;
 };
 
 }  // namespace routelet

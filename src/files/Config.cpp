@@ -1,9 +1,313 @@
 #include "files/Config.h"
 
+#include "files/IniFile.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <string_view>
+#include <system_error>
+
 namespace routelet {
 
-bool ReadIniFile(Panel&) { return false; }
-bool WriteIniFile(const PanelState&) { return false; }
-void SaveDisplayList(const PanelState&) {}
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::int32_t MinRefreshRate = 1, MaxRefreshRate = 32500;
+constexpr std::int32_t MinTimeOut = 1, MaxTimeOut = 3600;
+constexpr std::int32_t MaxOutputChannel = 16384;
+constexpr std::size_t MaxDisplayListLength = 32767;  // the file's 16-bit length
+
+fs::path appFile(const PanelState& s, const char* name) { return fs::path(s.AppDir) / name; }
+
+// ---------------------------------------------------------------- numbers
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view skipLeadingBlanks(std::string_view s) {
+    while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+    return s;
+}
+
+// A decimal number filling the whole text (blanks around it allowed), with an
+// optional sign, fraction and exponent. Nothing for anything else, the empty
+// text, infinities and values beyond a double.
+std::optional<double> parseNumber(std::string_view text) {
+    text = skipLeadingBlanks(text);
+    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty() || text.front() == '+') return std::nullopt;
+    double value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+// The number at the start of the text as far as one can be read, leading
+// blanks skipped; 0 when there is none. Too large a number gives an infinity.
+double leadingNumber(std::string_view text) {
+    text = skipLeadingBlanks(text);
+    std::size_t n = 0;
+    bool negative = false;
+    if (n < text.size() && (text[n] == '+' || text[n] == '-')) negative = text[n++] == '-';
+    const std::size_t mantissaStart = n;
+    std::size_t digits = 0;
+    auto isDigit = [&](std::size_t i) { return i < text.size() && text[i] >= '0' && text[i] <= '9'; };
+    while (isDigit(n)) ++n, ++digits;
+    if (n < text.size() && text[n] == '.') {
+        ++n;
+        while (isDigit(n)) ++n, ++digits;
+    }
+    if (digits == 0) return 0;
+    if (n < text.size() && (text[n] == 'e' || text[n] == 'E')) {
+        std::size_t e = n + 1;
+        if (e < text.size() && (text[e] == '+' || text[e] == '-')) ++e;
+        if (isDigit(e)) {
+            while (isDigit(e)) ++e;
+            n = e;
+        }
+    }
+    std::string number(text.substr(mantissaStart, n - mantissaStart));
+    double value = 0;
+    const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (ec == std::errc::result_out_of_range)
+        value = std::numeric_limits<double>::infinity();
+    else if (ec != std::errc() || end == number.data())
+        value = 0;
+    return negative ? -value : value;
+}
+
+// Nearest whole number (halves to even) when it lies within lo..hi.
+std::optional<std::int64_t> roundWithin(double value, std::int64_t lo, std::int64_t hi) {
+    const double rounded = std::nearbyint(value);
+    if (!(rounded >= static_cast<double>(lo) && rounded <= static_cast<double>(hi))) return std::nullopt;
+    return static_cast<std::int64_t>(rounded);
+}
+
+// Below lo gives lo, above hi gives hi, otherwise the nearest whole number.
+std::int32_t clampRounded(double value, std::int32_t lo, std::int32_t hi) {
+    if (value < lo) return lo;
+    if (value > hi) return hi;
+    return static_cast<std::int32_t>(roundHalfEven(value));
+}
+
+std::optional<std::int32_t> readClamped(std::string_view text, std::int32_t lo, std::int32_t hi) {
+    const auto value = parseNumber(text);
+    if (!value) return std::nullopt;
+    return clampRounded(*value, lo, hi);
+}
+
+std::optional<std::int32_t> readWhole(std::string_view text, std::int64_t lo, std::int64_t hi) {
+    const auto value = parseNumber(text);
+    if (!value) return std::nullopt;
+    const auto rounded = roundWithin(*value, lo, hi);
+    if (!rounded) return std::nullopt;
+    return static_cast<std::int32_t>(*rounded);
+}
+
+std::int32_t readOutputChannel(std::string_view text) {
+    return clampRounded(leadingNumber(text) - 1, 0, MaxOutputChannel);
+}
+
+// ---------------------------------------------------------------- passwords
+
+// Adds `step * position` to each code; nothing when a code leaves 0..255 or,
+// when the result is to be stored as a line of text, becomes a line break.
+std::optional<std::string> shiftByPosition(const std::string& text, int step, bool forStorage) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const long long code = static_cast<unsigned char>(text[i]) + step * static_cast<long long>(i + 1);
+        if (code < 0 || code > 255) return std::nullopt;
+        if (forStorage && (code == '\r' || code == '\n')) return std::nullopt;
+        out.push_back(static_cast<char>(static_cast<unsigned char>(code)));
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------- reading
+
+const char* yesNo(bool yes) { return yes ? "Yes" : "No"; }
+
+// Reads the keys in the order they are written, storing each value at once,
+// so the fields read before a failure keep their new values.
+bool readSettings(const IniFile& ini, PanelState& s) {
+    auto text = [&ini](const char* section, const char* key) { return ini.value(section, key).value_or(""); };
+
+    s.TcpIpMode = toVb(text("SETUP", "TCP/IP Mode") == "Yes");
+
+    s.ServerPath = text("SERIAL", "Server path");
+    const auto refreshRate = readClamped(text("SERIAL", "Refresh Rate"), MinRefreshRate, MaxRefreshRate);
+    if (!refreshRate) return false;
+    s.RefreshRate = *refreshRate;
+    const auto timeOut = readClamped(text("SERIAL", "Time Out"), MinTimeOut, MaxTimeOut);
+    if (!timeOut) return false;
+    s.TimeOut = *timeOut;
+    s.TimeOutCycles = computeTimeOutCycles(s.RefreshRate, s.TimeOut);
+
+    s.IpAddress = text("TCP/IP", "IP Address");
+    const auto port = readWhole(text("TCP/IP", "TCP/IP Port"), INT32_MIN, INT32_MAX);
+    if (!port) return false;
+    s.IpPort = *port;
+    const auto pollPeriod = readWhole(text("TCP/IP", "IP Poll Period"), INT16_MIN, INT16_MAX);
+    if (!pollPeriod) return false;
+    s.IpPollPeriod = *pollPeriod;
+    const auto ipTimeOut = readWhole(text("TCP/IP", "IP Time Out"), INT16_MIN, INT16_MAX);
+    if (!ipTimeOut) return false;
+    s.IpTimeOut = *ipTimeOut;
+    s.IpPassword.clear();
+    const auto ipPassword = DecodeIpPassword(text("TCP/IP", "IP Password"));
+    if (!ipPassword) return false;
+    s.IpPassword = *ipPassword;
+
+    s.OutputChannel = readOutputChannel(text("CONFIG", "Output"));
+    s.HideInhibits = toVb(text("CONFIG", "Hide Inhibits") == "Yes");
+    s.DisplayListFlags = text("CONFIG", "Display List");
+    if (s.DisplayListFlags.empty())
+        s.DisplayListFlags.assign(static_cast<std::size_t>(std::max(0, s.NumSources)), '1');
+    s.StayOnTop = text("CONFIG", "Stay On Top") == "Yes" ? ZOrderTopMost : ZOrderNotTopMost;
+
+    s.UserName = text("SECURITY", "User Name");
+    s.UserPassword.clear();
+    const auto userPassword = DecodeUserPassword(text("SECURITY", "Password"));
+    if (!userPassword) return false;
+    s.UserPassword = *userPassword;
+    return true;
+}
+
+void applyToWindow(Panel& panel) {
+    const PanelState& s = panel.state;
+    if (isFalse(s.TcpIpMode)) {
+        panel.view.setTimerInterval(MainTimer::FileCheck, s.RefreshRate);
+        panel.view.setStatusText(3, s.ServerPath);
+    } else {
+        panel.view.setTimerInterval(MainTimer::FileCheck, static_cast<std::int64_t>(s.IpPollPeriod) * 1000);
+        panel.view.setStatusText(3, s.IpAddress);
+    }
+    panel.view.setZOrder(s.StayOnTop);
+}
+
+// True when the file is absent (the flags from the configuration stay) or was
+// read completely; false for a negative length or missing flag bytes.
+bool readDisplayListFile(const fs::path& path, PanelState& s) {
+    std::error_code ec;
+    if (!fs::exists(path, ec)) return true;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    unsigned char header[4] = {};
+    in.read(reinterpret_cast<char*>(header), sizeof header);
+    if (in.gcount() != static_cast<std::streamsize>(sizeof header)) return false;
+    const auto length = static_cast<std::int16_t>(static_cast<std::uint16_t>(header[2] | (header[3] << 8)));
+    if (length < 0) return false;
+    std::string flags(static_cast<std::size_t>(length), '\0');
+    in.read(flags.data(), length);
+    if (in.gcount() != length) return false;
+    s.DisplayListFlags = std::move(flags);
+    return true;
+}
+
+// Keeps a file that failed to read out of the next start's way without
+// losing it; an older file set aside under the same name is replaced.
+void setAside(const fs::path& path) {
+    fs::path aside = path;
+    aside += SetAsideSuffix;
+    std::error_code ec;
+    fs::remove(aside, ec);
+    fs::rename(path, aside, ec);
+}
+
+// ---------------------------------------------------------------- writing
+
+std::optional<IniFile> buildConfig(const PanelState& s) {
+    const auto ipPassword = EncodeIpPassword(s.IpPassword);
+    const auto userPassword = EncodeUserPassword(s.UserPassword);
+    if (!ipPassword || !userPassword) return std::nullopt;
+
+    IniFile ini;
+    const bool stored = ini.set("SETUP", "TCP/IP Mode", yesNo(isTrue(s.TcpIpMode))) &&
+                        ini.set("SERIAL", "Server path", s.ServerPath) &&
+                        ini.set("SERIAL", "Refresh Rate", std::to_string(s.RefreshRate)) &&
+                        ini.set("SERIAL", "Time Out", std::to_string(s.TimeOut)) &&
+                        ini.set("TCP/IP", "IP Address", s.IpAddress) &&
+                        ini.set("TCP/IP", "TCP/IP Port", std::to_string(s.IpPort)) &&
+                        ini.set("TCP/IP", "IP Poll Period", std::to_string(s.IpPollPeriod)) &&
+                        ini.set("TCP/IP", "IP Time Out", std::to_string(s.IpTimeOut)) &&
+                        ini.set("TCP/IP", "IP Password", *ipPassword) &&
+                        ini.set("CONFIG", "Output", std::to_string(static_cast<std::int64_t>(s.OutputChannel) + 1)) &&
+                        ini.set("CONFIG", "Hide Inhibits", yesNo(isTrue(s.HideInhibits))) &&
+                        ini.set("CONFIG", "Display List", s.DisplayListFlags) &&
+                        ini.set("CONFIG", "Stay On Top", yesNo(s.StayOnTop == ZOrderTopMost)) &&
+                        ini.set("SECURITY", "User Name", s.UserName) &&
+                        ini.set("SECURITY", "Password", *userPassword);
+    if (!stored) return std::nullopt;
+    return ini;
+}
+
+void putInt16(std::string& out, std::int16_t value) {
+    const auto u = static_cast<std::uint16_t>(value);
+    out.push_back(static_cast<char>(u & 0xFF));
+    out.push_back(static_cast<char>(u >> 8));
+}
+
+}  // namespace
+
+std::optional<std::string> EncodeIpPassword(const std::string& clear) { return shiftByPosition(clear, -1, true); }
+std::optional<std::string> DecodeIpPassword(const std::string& stored) { return shiftByPosition(stored, +1, false); }
+std::optional<std::string> EncodeUserPassword(const std::string& clear) { return shiftByPosition(clear, +1, true); }
+std::optional<std::string> DecodeUserPassword(const std::string& stored) { return shiftByPosition(stored, -1, false); }
+
+bool ReadIniFile(Panel& panel) {
+    PanelState& s = panel.state;
+    const fs::path configPath = appFile(s, ConfigFileName);
+    std::error_code ec;
+    if (!fs::exists(configPath, ec)) return false;
+
+    const auto ini = IniFile::load(configPath);
+    if (!ini || !readSettings(*ini, s)) {
+        setAside(configPath);
+        return false;
+    }
+    applyToWindow(panel);
+
+    const fs::path displayListPath = appFile(s, DisplayListFileName);
+    if (!readDisplayListFile(displayListPath, s)) {
+        // The configuration itself was sound; only the display list is kept out of the way.
+        setAside(displayListPath);
+        return false;
+    }
+    return true;
+}
+
+bool WriteIniFile(const PanelState& s) {
+    SaveDisplayList(s);
+    const auto ini = buildConfig(s);
+    if (!ini) return false;
+    return ini->save(appFile(s, ConfigFileName), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+void SaveDisplayList(const PanelState& s) {
+    // A longer text cannot be described by the file's length field.
+    if (s.DisplayListFlags.size() > MaxDisplayListLength) return;
+    const fs::path path = appFile(s, DisplayListFileName);
+    std::error_code ec;
+    const bool exists = fs::exists(path, ec);
+    if (exists) fs::permissions(path, fs::perms::owner_write, fs::perm_options::add, ec);
+
+    std::string bytes;
+    putInt16(bytes, 1);
+    putInt16(bytes, static_cast<std::int16_t>(s.DisplayListFlags.size()));
+    bytes += s.DisplayListFlags;
+
+    // An existing file is overwritten from its start and keeps its length.
+    const auto mode = exists ? std::ios::in | std::ios::out | std::ios::binary : std::ios::out | std::ios::binary;
+    std::fstream out(path, mode);
+    if (!out) return;
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
 
 }  // namespace routelet

@@ -3,14 +3,38 @@
 
 #include "core/Panel.h"
 
+#include <optional>
+#include <string>
+
 namespace routelet {
+
+inline constexpr const char* ConfigFileName = "trqntpnl.ini";
+inline constexpr const char* DisplayListFileName = "DisplayList.dat";
+// Where a configuration or display list file that failed to read is set aside
+// (file name + this suffix), so it is not read again but nothing is lost.
+inline constexpr const char* SetAsideSuffix = ".bad";
 
 // Reads the configuration and then the display list into the panel state and
 // applies the timer period, status panel 3 and the z-order to the window.
-// False for a missing file and for one that failed to read.
+// False for a missing file and for one that failed to read; a file that
+// failed to read is renamed with SetAsideSuffix (replacing an older one).
 bool ReadIniFile(Panel& panel);
-// Saves the display list, then writes the whole configuration.
+// Saves the display list, then writes the whole configuration (readable and
+// writable by its owner only) through a temporary file, so the previous file
+// stays intact when the write fails. False, with the previous file untouched,
+// also when a value cannot be stored in the file: a line break in any text, or
+// a password character whose stored code would leave 0..255 or be a line break.
 bool WriteIniFile(const PanelState& s);
+// Little-endian int16 1, int16 length, the flag bytes; written from the start
+// of an existing file without shortening it. Failures are quiet.
 void SaveDisplayList(const PanelState& s);
+
+// Stored forms of the two passwords: the IP password's character i (from 1)
+// is stored as code - i, the user password's as code + i. Nothing when a code
+// would leave 0..255 (or, when storing, would become CR or LF).
+std::optional<std::string> EncodeIpPassword(const std::string& clear);
+std::optional<std::string> DecodeIpPassword(const std::string& stored);
+std::optional<std::string> EncodeUserPassword(const std::string& clear);
+std::optional<std::string> DecodeUserPassword(const std::string& stored);
 
 }  // namespace routelet

@@ -1,0 +1,140 @@
+#include "files/IniFile.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+using namespace routelet;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeBytes(const fs::path& p, const std::string& bytes) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+fs::path dirPath(const QTemporaryDir& d) { return fs::path(d.path().toStdString()); }
+
+}  // namespace
+
+class TestIniFile : public QObject {
+    Q_OBJECT
+private slots:
+    void lookups_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("section");
+        QTest::addColumn<QByteArray>("key");
+        QTest::addColumn<bool>("found");
+        QTest::addColumn<QByteArray>("value");
+
+        const QByteArray crlf = "[SETUP]\r\nTCP/IP Mode=Yes\r\n\r\n[TCP/IP]\r\nIP Address=10.0.0.1\r\n";
+        const QByteArray lf = "[SETUP]\nTCP/IP Mode=Yes\n[TCP/IP]\nIP Address=10.0.0.1\n";
+        QTest::newRow("CRLF: name with blank and slash") << crlf << QByteArray("SETUP") << QByteArray("TCP/IP Mode") << true << QByteArray("Yes");
+        QTest::newRow("LF: name with blank and slash") << lf << QByteArray("TCP/IP") << QByteArray("IP Address") << true << QByteArray("10.0.0.1");
+        QTest::newRow("section name is case-sensitive") << lf << QByteArray("setup") << QByteArray("TCP/IP Mode") << false << QByteArray();
+        QTest::newRow("key name is case-sensitive") << lf << QByteArray("SETUP") << QByteArray("tcp/ip mode") << false << QByteArray();
+        QTest::newRow("key in another section") << lf << QByteArray("SETUP") << QByteArray("IP Address") << false << QByteArray();
+        QTest::newRow("last line without line end") << QByteArray("[A]\r\nk=v") << QByteArray("A") << QByteArray("k") << true << QByteArray("v");
+        QTest::newRow("value kept byte for byte") << QByteArray("[A]\r\nk= a=b \xE9\xFF\x01 \r\n") << QByteArray("A") << QByteArray("k") << true
+                                                  << QByteArray(" a=b \xE9\xFF\x01 ");
+        QTest::newRow("empty value is present") << QByteArray("[A]\nk=\n") << QByteArray("A") << QByteArray("k") << true << QByteArray();
+        QTest::newRow("blanks around key name") << QByteArray("[A]\n  Time Out =5\n") << QByteArray("A") << QByteArray("Time Out") << true << QByteArray("5");
+        QTest::newRow("first of a repeated key counts") << QByteArray("[A]\nk=1\nk=2\n") << QByteArray("A") << QByteArray("k") << true << QByteArray("1");
+        QTest::newRow("repeated section merges") << QByteArray("[A]\nx=1\n[B]\n[A]\nk=2\n") << QByteArray("A") << QByteArray("k") << true << QByteArray("2");
+        QTest::newRow("comment line ignored") << QByteArray("[A]\n;k=1\n") << QByteArray("A") << QByteArray(";k") << false << QByteArray();
+        QTest::newRow("key before any section ignored") << QByteArray("k=1\n[A]\n") << QByteArray("A") << QByteArray("k") << false << QByteArray();
+    }
+    void lookups() {
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, section);
+        QFETCH(QByteArray, key);
+        QFETCH(bool, found);
+        QFETCH(QByteArray, value);
+        const IniFile ini = IniFile::parse(text.toStdString());
+        const auto v = ini.value(section.toStdString(), key.toStdString());
+        QCOMPARE(v.has_value(), found);
+        if (found) QCOMPARE(QByteArray::fromStdString(*v), value);
+    }
+
+    void writesInInsertionOrderWithCrLf() {
+        IniFile ini;
+        QVERIFY(ini.set("SETUP", "TCP/IP Mode", "No"));
+        QVERIFY(ini.set("SERIAL", "Server path", "/srv/a b/"));
+        QVERIFY(ini.set("SERIAL", "Refresh Rate", "100"));
+        QVERIFY(ini.set("SETUP", "Zeta", "z"));
+        QVERIFY(ini.set("SERIAL", "Server path", "/new/"));  // replaced in place
+        QCOMPARE(QByteArray::fromStdString(ini.toText()),
+                 QByteArray("[SETUP]\r\nTCP/IP Mode=No\r\nZeta=z\r\n\r\n"
+                            "[SERIAL]\r\nServer path=/new/\r\nRefresh Rate=100\r\n"));
+    }
+
+    void refusesWhatWouldNotReadBack_data() {
+        QTest::addColumn<QByteArray>("section");
+        QTest::addColumn<QByteArray>("key");
+        QTest::addColumn<QByteArray>("value");
+        QTest::newRow("LF in value") << QByteArray("A") << QByteArray("k") << QByteArray("x\ny");
+        QTest::newRow("CR in value") << QByteArray("A") << QByteArray("k") << QByteArray("x\r");
+        QTest::newRow("= in key") << QByteArray("A") << QByteArray("k=1") << QByteArray("v");
+        QTest::newRow("] in section") << QByteArray("A]") << QByteArray("k") << QByteArray("v");
+        QTest::newRow("empty key") << QByteArray("A") << QByteArray("") << QByteArray("v");
+        QTest::newRow("comment-like key") << QByteArray("A") << QByteArray(";k") << QByteArray("v");
+        QTest::newRow("blank at key end") << QByteArray("A") << QByteArray("k ") << QByteArray("v");
+    }
+    void refusesWhatWouldNotReadBack() {
+        QFETCH(QByteArray, section);
+        QFETCH(QByteArray, key);
+        QFETCH(QByteArray, value);
+        IniFile ini;
+        QVERIFY(!ini.set(section.toStdString(), key.toStdString(), value.toStdString()));
+        QCOMPARE(ini.toText(), std::string());
+    }
+
+    void savesAndLoadsBack() {
+        QTemporaryDir dir;
+        const fs::path file = dirPath(dir) / "t.ini";
+        IniFile ini;
+        QVERIFY(ini.set("TCP/IP", "IP Password", std::string("\x60\x60\x00\xFF", 4)));
+        QVERIFY(ini.save(file, fs::perms::owner_read | fs::perms::owner_write));
+        const auto loaded = IniFile::load(file);
+        QVERIFY(loaded.has_value());
+        QCOMPARE(*loaded->value("TCP/IP", "IP Password"), std::string("\x60\x60\x00\xFF", 4));
+        QCOMPARE(readBytes(file), ini.toText());
+        QVERIFY(!fs::exists(dirPath(dir) / "t.ini.tmp"));
+#ifndef _WIN32
+        const auto perms = fs::status(file).permissions();
+        QCOMPARE(perms & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+#endif
+    }
+
+    void failedSaveLeavesOldFile() {
+        QTemporaryDir dir;
+        const fs::path file = dirPath(dir) / "t.ini";
+        writeBytes(file, "[OLD]\r\nk=v\r\n");
+        // The temporary file's place is taken by a directory that cannot be removed.
+        fs::create_directories(dirPath(dir) / "t.ini.tmp" / "busy");
+        IniFile ini;
+        QVERIFY(ini.set("NEW", "k", "v"));
+        QVERIFY(!ini.save(file, fs::perms::owner_read | fs::perms::owner_write));
+        QCOMPARE(readBytes(file), std::string("[OLD]\r\nk=v\r\n"));
+    }
+
+    void loadRefusesMissingAndOversizedFiles() {
+        QTemporaryDir dir;
+        QVERIFY(!IniFile::load(dirPath(dir) / "absent.ini").has_value());
+        const fs::path big = dirPath(dir) / "big.ini";
+        writeBytes(big, std::string(IniFile::MaxFileBytes + 1, 'x'));
+        QVERIFY(!IniFile::load(big).has_value());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestIniFile)
+#include "tst_IniFile.moc"
