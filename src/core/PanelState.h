@@ -117,6 +117,11 @@ struct PanelState {
     VbBool ServerLinkState = False;
     VbBool ServerPasswordOpen = False;
     std::string RxBuffer;
+    // Receive-buffer bookkeeping of the link's decoder: bytes of RxBuffer
+    // before RxReadPos are already taken; no byte 255 lies between RxReadPos
+    // and RxEomScan. Code other than the decoder only appends to RxBuffer.
+    std::size_t RxReadPos = 0;
+    std::size_t RxEomScan = 0;
     std::int16_t PresetColor = PaletteLightGrey;
     std::int16_t CurrentColor = PaletteRed;
 

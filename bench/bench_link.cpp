@@ -1,0 +1,167 @@
+// Budgets of the server link's decoder:
+//  - a full crosspoint map of 16383 destinations arriving in 16 KiB chunks is
+//    cut and applied in at most 5x the time of one plain pass that takes the
+//    same chunks in and sums their bytes (BM_CrosspointMapInChunks against
+//    BM_PlainPassOverChunks);
+//  - a burst of 1000 take messages (BM_TakeBurst);
+//  - a 4096-name source table well under 20 ms, a 16383-name table with many
+//    equal names under 1 s (BM_SourceTable).
+#include "core/PanelState.h"
+#include "link/ByteManipulation.h"
+#include "link/Dispatcher.h"
+#include "link/Inbound.h"
+#include "support/FakeSocket.h"
+#include "support/FakeView.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+using namespace routelet;
+
+namespace {
+
+constexpr int Destinations = 16383;
+constexpr int LevelsPerDestination = 8;
+constexpr std::size_t ChunkSize = 16 * 1024;
+
+void appendNumber(std::string& m, int n) {
+    m.push_back(static_cast<char>(n & 127));
+    m.push_back(static_cast<char>(n >> 7));
+}
+
+std::string withTrailer(std::string m) {
+    AppendTrailer(m);
+    return m;
+}
+
+// Tagged, three numbers per entry: the widest form of the map.
+const std::string& fullCrosspointMap() {
+    static const std::string map = [] {
+        std::mt19937 random(1);
+        std::string m(1, '\xF6');
+        m.push_back(0x4A);
+        appendNumber(m, Destinations);
+        appendNumber(m, 0);
+        for (int d = 0; d < Destinations; ++d) {
+            appendNumber(m, LevelsPerDestination);
+            m.push_back(0);
+            for (int level = 0; level < LevelsPerDestination; ++level) {
+                m.push_back(1);
+                appendNumber(m, static_cast<int>(random() % 4096));
+                appendNumber(m, level);
+                appendNumber(m, 0);
+            }
+        }
+        return withTrailer(m);
+    }();
+    return map;
+}
+
+struct Link {
+    PanelState state;
+    test::FakeView view;
+    test::FakeSocket socket;
+    Panel panel{state, view, &socket};
+    explicit Link(int destinations = 256) {
+        InitPanelState(state);
+        state.NumDestinations = destinations;
+        state.Crosspoints.assign(static_cast<std::size_t>(destinations), OutputRec{});
+    }
+};
+
+void BM_PlainPassOverChunks(benchmark::State& st) {
+    const std::string& map = fullCrosspointMap();
+    for (auto _ : st) {
+        std::string buffer;
+        unsigned sum = 0;
+        for (std::size_t at = 0; at < map.size(); at += ChunkSize) {
+            const std::string_view chunk = std::string_view(map).substr(at, ChunkSize);
+            buffer.append(chunk);
+            for (unsigned char b : chunk) sum += b;
+        }
+        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    st.SetBytesProcessed(static_cast<std::int64_t>(st.iterations() * map.size()));
+}
+BENCHMARK(BM_PlainPassOverChunks)->Unit(benchmark::kMillisecond);
+
+void BM_CrosspointMapInChunks(benchmark::State& st) {
+    const std::string& map = fullCrosspointMap();
+    Link link(Destinations);
+    for (auto _ : st) {
+        link.state.PendingRequests = PendingXptMap;
+        for (std::size_t at = 0; at < map.size(); at += ChunkSize) {
+            link.state.RxBuffer.append(map, at, ChunkSize);
+            // the data-arrival event, then a few decode ticks before more comes
+            for (int call = 0; call < 4; ++call) ProcessCommand(link.panel);
+        }
+        if (link.state.PendingRequests != 0) st.SkipWithError("map not applied");
+    }
+    st.SetBytesProcessed(static_cast<std::int64_t>(st.iterations() * map.size()));
+}
+BENCHMARK(BM_CrosspointMapInChunks)->Unit(benchmark::kMillisecond);
+
+void BM_TakeBurst(benchmark::State& st) {
+    std::string burst;
+    for (int k = 0; k < 1000; ++k) {
+        std::string m(1, '\xFE');
+        appendNumber(m, 1028);
+        appendNumber(m, k % 256);
+        appendNumber(m, (k * 7) % 256);
+        burst += withTrailer(m);
+    }
+    Link link;
+    for (auto _ : st) {
+        link.state.RxBuffer = burst;
+        int handled = 0;
+        while (ProcessCommand(link.panel)) ++handled;
+        if (handled != 1000) st.SkipWithError("not every take handled");
+    }
+    st.counters["takes"] = 1000;
+}
+BENCHMARK(BM_TakeBurst)->Unit(benchmark::kMicrosecond);
+
+// A source table of n names; with fewDistinct, names repeat in varying case.
+std::string sourceTable(int n, bool fewDistinct) {
+    std::mt19937 random(3);
+    std::vector<int> numbers(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k) numbers[static_cast<std::size_t>(k)] = k;
+    std::shuffle(numbers.begin(), numbers.end(), random);
+    std::string m(1, '\xFC');
+    m.push_back(10);
+    m.push_back(8);
+    appendNumber(m, n);
+    appendNumber(m, 0);
+    for (int k = 0; k < n; ++k) {
+        std::string name;
+        if (fewDistinct) {
+            name = "CAM" + std::to_string(random() % 40);
+            for (char& c : name)
+                if (random() % 2 && c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+        } else {
+            name = "SRC" + std::to_string(random() % 100000);
+        }
+        name.resize(8, ' ');
+        m += name;
+        appendNumber(m, numbers[static_cast<std::size_t>(k)]);
+    }
+    return withTrailer(m);
+}
+
+void BM_SourceTable(benchmark::State& st) {
+    const int n = static_cast<int>(st.range(0));
+    const std::string table = sourceTable(n, st.range(1) != 0);
+    Link link;
+    for (auto _ : st) {
+        link.state.PendingRequests = PendingSourceNames;
+        ProcessAlphaTable(link.panel, table);
+        if (link.state.NumSources != n) st.SkipWithError("table not applied");
+    }
+}
+BENCHMARK(BM_SourceTable)->Args({4096, 0})->Args({16383, 1})->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

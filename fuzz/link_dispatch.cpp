@@ -1,0 +1,132 @@
+// Fuzz target: bytes from the server, fed to the decoder in chunks, starting
+// from a panel that already holds a switcher's tables (512 sources, 512
+// destinations, salvos, crosspoint and inhibit maps).
+//
+// The input's first byte picks the chunk size; the rest is the byte stream.
+// After every chunk the decoder runs until it takes nothing more, as the
+// data-arrival event and the decode timer do.
+//
+// Long run (Debug build with -DROUTELET_FUZZ=ON -DROUTELET_SANITIZE=ON):
+//   mkdir -p fuzz/corpus-link
+//   build-tests/bin/fuzz_link_dispatch fuzz/corpus-link -max_total_time=3600 \
+//       -rss_limit_mb=4096 -jobs=2
+// The short run in CTest (fuzz/link_dispatch) lasts 20 seconds.
+#include "core/PanelState.h"
+#include "link/ByteManipulation.h"
+#include "link/Dispatcher.h"
+#include "support/FakeSocket.h"
+#include "support/FakeView.h"
+
+#include <cstdlib>
+
+using namespace routelet;
+
+namespace {
+
+constexpr int Sources = 512;
+constexpr int Destinations = 512;
+
+void appendNumber(std::string& m, int n) {
+    m.push_back(static_cast<char>(n & 127));
+    m.push_back(static_cast<char>(n >> 7));
+}
+
+std::string finished(std::string m) {
+    AppendTrailer(m);
+    return m;
+}
+
+std::string nameTable(int type, int count) {
+    std::string m{'\xFC', static_cast<char>(type), 8};
+    appendNumber(m, count);
+    appendNumber(m, 0);
+    for (int k = 0; k < count; ++k) {
+        std::string name = "N" + std::to_string((k * 37) % count);
+        name.resize(8, ' ');
+        m += name;
+        appendNumber(m, k);
+    }
+    return finished(m);
+}
+
+std::string crosspointMap() {
+    std::string m{'\xF6', 0x4A};
+    appendNumber(m, Destinations);
+    appendNumber(m, 0);
+    for (int d = 0; d < Destinations; ++d) {
+        appendNumber(m, 2);
+        m.push_back(0);
+        for (int e = 0; e < 2; ++e) {
+            m.push_back(e == 1 && d % 5 == 0 ? 10 : 1);
+            appendNumber(m, (d * 3 + e) % Sources);
+            appendNumber(m, e);
+            appendNumber(m, 0);
+        }
+    }
+    return finished(m);
+}
+
+std::string inhibitMap() {
+    std::string m{'\xF8', 0};
+    appendNumber(m, Destinations);
+    appendNumber(m, 0);
+    for (int d = 0; d < Destinations; ++d) {
+        appendNumber(m, 2);
+        m += std::string{static_cast<char>(0x40 | (d % 60)), 0};  // inhibited run
+        m += std::string{0x3F, 3};                                // free run
+    }
+    return finished(m);
+}
+
+std::string salvoEvents() {
+    std::string m{'\xEB', 0};
+    appendNumber(m, 20);
+    appendNumber(m, 0);
+    for (int k = 0; k < 20; ++k) {
+        appendNumber(m, k % 3);
+        appendNumber(m, 1);
+        m += std::string(13, '\x01');
+    }
+    return finished(m);
+}
+
+struct Link {
+    PanelState state;
+    test::FakeView view;
+    test::FakeSocket socket;
+    Panel panel{state, view, &socket};
+};
+
+const PanelState& loadedState() {
+    static const PanelState loaded = [] {
+        Link link;
+        InitPanelState(link.state);
+        link.state.OutputChannel = 3;
+        link.state.SwitcherType = 1301;
+        link.state.RxBuffer = nameTable(10, Sources) + nameTable(20, Destinations) + nameTable(50, 20) +
+                              crosspointMap() + inhibitMap() + salvoEvents();
+        while (ProcessCommand(link.panel)) {
+        }
+        if (link.state.PendingRequests != 0) std::abort();  // the set-up itself must load
+        return link.state;
+    }();
+    return loaded;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    Link link;
+    link.state = loadedState();
+    const std::size_t chunk = 1 + data[0] * 4u;
+    const std::string stream(reinterpret_cast<const char*>(data + 1), size - 1);
+    for (std::size_t at = 0; at < stream.size(); at += chunk) {
+        link.state.RxBuffer.append(stream, at, chunk);
+        while (ProcessCommand(link.panel)) {
+        }
+        if (link.state.RxReadPos > link.state.RxBuffer.size()) std::abort();
+        if (RxPending(link.state).size() >= MaxMessageBytes + chunk) std::abort();
+    }
+    return 0;
+}

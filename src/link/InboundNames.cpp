@@ -1,0 +1,147 @@
+// Name tables (FC): source, destination and salvo names with their numbers.
+//
+//   FC, type (10 sources, 20 destinations, 50 salvos), L (characters per
+//   name), N (entries, 2 bytes), F (first entry read, 2 bytes),
+//   N × [L name bytes, number (2 bytes)], checksum, 255
+#include "link/Inbound.h"
+
+#include "core/SalvoMode.h"
+#include "core/Selector.h"
+#include "link/MessageReader.h"
+#include "link/NameSort.h"
+#include "link/Outbound.h"
+
+namespace routelet {
+
+namespace {
+
+constexpr std::uint8_t SourceTable = 10;
+constexpr std::uint8_t DestinationTable = 20;
+constexpr std::uint8_t SalvoTable = 50;
+constexpr std::int16_t SwitcherWithOffSource = 1301;
+const std::string OffSourceName = "- OFF -";
+const std::string OffSourceAlpha = "- Off -";
+const std::string NoSalvoName;
+
+struct NameTable {
+    std::vector<std::string> names;
+    std::vector<std::int16_t> numbers;
+    std::vector<std::int16_t> positions;  // number -> list position
+};
+
+void clearPending(PanelState& s, std::int32_t bit) { s.PendingRequests &= ~bit; }
+
+// The display list keeps one flag per source: new sources are offered, and
+// the list is cut when the switcher now has fewer sources than before.
+void fitDisplayList(PanelState& s, std::int32_t count) {
+    const auto n = static_cast<std::size_t>(count);
+    if (n > s.DisplayListFlags.size())
+        s.DisplayListFlags.resize(n, '1');
+    else if (count < s.NumSources)
+        s.DisplayListFlags.resize(n);
+}
+
+void applySources(Panel& panel, NameTable& t, std::int32_t count) {
+    PanelState& s = panel.state;
+    s.SourceList = std::move(t.names);
+    s.SourceListNumbers = std::move(t.numbers);
+    s.SourcePositionTcp = std::move(t.positions);
+    fitDisplayList(s, count);
+    if (count != s.NumSources && !(s.PendingRequests & PendingInhibitMap)) SendInfoRequest(panel, PendingInhibitMap);
+    s.NumSources = count;
+    if (s.SwitcherType == SwitcherWithOffSource) {
+        s.SourceList.push_back(OffSourceName);
+        s.SourceListNumbers.push_back(static_cast<std::int16_t>(count));
+        s.NumSources = count + 1;
+    }
+    s.SourcePosition.assign(static_cast<std::size_t>(s.NumSources), 0);
+    // The inhibit map is cleared only when its shape changes; with an
+    // unchanged source count it stays valid and no new one is asked for.
+    if (s.InhibitMap.rows() != s.NumDestinations || s.InhibitMap.cols() != s.NumSources)
+        s.InhibitMap.resize(s.NumDestinations, s.NumSources);
+    clearPending(s, PendingSourceNames);
+    for (std::size_t k = 0; k < s.SourceListNumbers.size(); ++k)
+        entry(s.SourcePosition, s.SourceListNumbers[k]) = static_cast<std::int16_t>(k);
+    if (panel.view.inputText() == texts::NoSystem) panel.view.setInputText(std::string());
+    DisplayCurrentInput(panel, true);
+}
+
+void applyDestinations(Panel& panel, NameTable& t, std::int32_t count) {
+    PanelState& s = panel.state;
+    s.DestList = std::move(t.names);
+    s.DestListNumbers = std::move(t.numbers);
+    s.DestPosition = std::move(t.positions);
+    if (count != s.NumDestinations) {
+        s.InhibitMap.resize(count, s.NumSources);
+        if (!(s.PendingRequests & PendingInhibitMap)) SendInfoRequest(panel, PendingInhibitMap);
+    }
+    s.NumDestinations = count;
+    s.Crosspoints.resize(static_cast<std::size_t>(count));
+    clearPending(s, PendingDestNames);
+    // An output channel outside the new table ends here; the initial display
+    // reports it.
+    s.DestIndex = entry(s.DestPosition, s.OutputChannel);
+    panel.view.setStatusText(2, texts::destControlled(entry(s.DestList, s.DestIndex)));
+}
+
+void applySalvos(Panel& panel, NameTable& t, std::int32_t count) {
+    PanelState& s = panel.state;
+    s.NumSalvos = count;
+    if (count > 0) {
+        s.SalvoNames = std::move(t.names);
+        s.SalvoListNumbers = std::move(t.numbers);
+        s.SalvoPosition.assign(static_cast<std::size_t>(count), 0);
+        for (std::size_t k = 0; k < s.SalvoListNumbers.size(); ++k)
+            entry(s.SalvoPosition, s.SalvoListNumbers[k]) = static_cast<std::int16_t>(k);
+    } else {
+        s.SalvoNames.assign(1, NoSalvoName);
+    }
+    clearPending(s, PendingSalvos);
+    DisplayFirstSalvo(panel);
+}
+
+void applyNameTable(Panel& panel, const std::string& message) {
+    const MessageReader m(message);
+    if (!m.checksumOk()) return;
+    const std::uint8_t type = m.byte(1);
+    const std::size_t nameLength = m.byte(2);
+    const std::int32_t count = m.number(3);
+    const std::int32_t first = m.number(5);
+    const std::size_t entrySize = nameLength + 2;
+    if (m.size() != 9 + static_cast<std::size_t>(count) * entrySize) return;
+
+    NameTable t;
+    t.names.assign(static_cast<std::size_t>(count), std::string());
+    t.numbers.assign(static_cast<std::size_t>(count), 0);
+    t.positions.assign(static_cast<std::size_t>(count), 0);
+    for (std::int32_t k = first; k < count; ++k) {
+        const std::size_t at = 7 + static_cast<std::size_t>(k) * entrySize;
+        t.names[static_cast<std::size_t>(k)] = message.substr(at, nameLength);
+        t.numbers[static_cast<std::size_t>(k)] = static_cast<std::int16_t>(m.number(at + nameLength));
+    }
+
+    if (type == SourceTable) {
+        PanelState& s = panel.state;
+        s.SourceAlphas = t.names;
+        s.SourceAlphas.push_back(OffSourceAlpha);
+    }
+
+    SortNamesWithNumbers(t.names, t.numbers);
+    // Every number must name a list entry: 0 to N - 1.
+    for (std::size_t k = 0; k < t.numbers.size(); ++k) entry(t.positions, t.numbers[k]) = static_cast<std::int16_t>(k);
+
+    switch (type) {
+    case SourceTable: applySources(panel, t, count); break;
+    case DestinationTable: applyDestinations(panel, t, count); break;
+    case SalvoTable: applySalvos(panel, t, count); break;
+    default: break;
+    }
+}
+
+}  // namespace
+
+void ProcessAlphaTable(Panel& panel, const std::string& message) {
+    runQuietly([&] { applyNameTable(panel, message); });
+}
+
+}  // namespace routelet

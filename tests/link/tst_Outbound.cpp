@@ -1,0 +1,159 @@
+#include "link/Outbound.h"
+
+#include "support/Bytes.h"
+#include "support/FakeSocket.h"
+#include "support/FakeView.h"
+
+#include <QtTest>
+
+using namespace routelet;
+using namespace routelet::test;
+
+namespace {
+
+struct Link {
+    PanelState state;
+    FakeView view;
+    FakeSocket socket;
+    Panel panel{state, view, &socket};
+    Link() { InitPanelState(state); }
+    std::string sent() const { return toHex(socket.sent); }
+};
+
+}  // namespace
+
+class TestOutbound : public QObject {
+    Q_OBJECT
+private slots:
+    void tableRequest_data() {
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<QString>("bytes");
+        QTest::newRow("all tables") << 21376 << "F2 00 27 01 00 00 00 00 00 00 00 28 FF";
+        QTest::newRow("inhibit map") << 4096 << "F2 00 20 00 00 00 00 00 00 00 00 20 FF";
+        QTest::newRow("crosspoint map") << 128 << "F2 00 01 00 00 00 00 00 00 00 00 01 FF";
+    }
+    void tableRequest() {
+        QFETCH(int, mask);
+        QFETCH(QString, bytes);
+        Link link;
+        link.state.PendingRequests = 1;
+        SendInfoRequest(link.panel, mask);
+        QCOMPARE(link.sent(), bytes.toStdString());
+        QCOMPARE(link.state.PendingRequests, mask);  // replaced, not added to
+    }
+
+    void crosspointChange_data() {
+        QTest::addColumn<int>("switcherType");
+        QTest::addColumn<int>("numSources");
+        QTest::addColumn<int>("destination");
+        QTest::addColumn<int>("source");
+        QTest::addColumn<QString>("bytes");
+        QTest::newRow("source 300 to destination 5") << 1201 << 400 << 5 << 300 << "FE 04 08 2C 02 05 00 3F FF";
+        QTest::newRow("OFF entry on a 1301") << 1301 << 41 << 5 << 40 << "FE 00 08 7F 7F 05 00 0B FF";
+        QTest::newRow("last source on a 1201 is ordinary") << 1201 << 41 << 5 << 40 << "FE 04 08 28 00 05 00 39 FF";
+        QTest::newRow("largest destination") << 1201 << 41 << 16383 << 0 << "FE 04 08 00 00 7F 7F 0A FF";
+        QTest::newRow("destination 16384 is not sent") << 1201 << 41 << 16384 << 0 << "";
+        QTest::newRow("negative source is not sent") << 1201 << 41 << 0 << -1 << "";
+    }
+    void crosspointChange() {
+        QFETCH(int, switcherType);
+        QFETCH(int, numSources);
+        QFETCH(int, destination);
+        QFETCH(int, source);
+        QFETCH(QString, bytes);
+        Link link;
+        link.state.SwitcherType = static_cast<std::int16_t>(switcherType);
+        link.state.NumSources = numSources;
+        SendCrosspointChange(link.panel, destination, source);
+        QCOMPARE(link.sent(), bytes.toStdString());
+    }
+
+    void salvoExecute() {
+        Link link;
+        link.state.SalvoSent = 3;
+        SendSalvoExecute(link.panel, link.state.SalvoSent);
+        QCOMPARE(link.sent(), std::string("EA 64 03 00 67 FF"));
+        QCOMPARE(link.state.SalvoSent, std::int16_t(16383));
+    }
+
+    void login_data() {
+        QTest::addColumn<QByteArray>("password");
+        QTest::addColumn<QString>("bytes");
+        QTest::newRow("three characters") << QByteArray("abc") << "80 00 03 61 62 63 29 FF";
+        QTest::newRow("empty (the prompt's Cancel)") << QByteArray() << "80 00 00 00 FF";
+        QTest::newRow("Latin-1 as it is") << QByteArray("\xE9") << "80 00 01 E9 6A FF";
+        QTest::newRow("zero bytes left out") << QByteArray("a\0b", 3) << "80 00 03 61 62 46 FF";
+    }
+    void login() {
+        QFETCH(QByteArray, password);
+        QFETCH(QString, bytes);
+        Link link;
+        SendServerPassword(link.panel, password.toStdString());
+        QCOMPARE(link.sent(), bytes.toStdString());
+    }
+
+    void longestPassword() {
+        Link link;
+        SendServerPassword(link.panel, std::string(255, 'a'));
+        QCOMPARE(link.socket.sent.size(), std::size_t(260));
+        QCOMPARE(static_cast<unsigned char>(link.socket.sent[2]), 255u);
+        link.socket.sent.clear();
+        SendServerPassword(link.panel, std::string(256, 'a'));
+        QVERIFY(link.socket.sent.empty());
+    }
+
+    void poll() {
+        Link link;
+        SendPoll(link.panel);
+        QCOMPARE(link.sent(), std::string("F5"));
+    }
+
+    void nothingGoesOutWithoutAConnection() {
+        Link link;
+        link.socket.connected = false;
+        std::int16_t salvo = 3;
+        QVERIFY(!SendToSwitcher(link.panel, hex("F5")));
+        SendPoll(link.panel);
+        SendCrosspointChange(link.panel, 1, 1);
+        SendSalvoExecute(link.panel, salvo);
+        SendServerPassword(link.panel, "x");
+        QVERIFY(link.socket.writes.empty());
+
+        Panel noSocket{link.state, link.view, nullptr};
+        QVERIFY(!SendToSwitcher(noSocket, hex("F5")));
+    }
+
+    void partlyTakenMessageIsFinishedNotRepeated() {
+        Link link;
+        link.socket.takeLimits = {3, 2, 100};
+        QVERIFY(SendToSwitcher(link.panel, hex("FE 04 08 2C 02 05 00 3F FF")));
+        QCOMPARE(link.sent(), std::string("FE 04 08 2C 02 05 00 3F FF"));
+        QCOMPARE(link.socket.writes.size(), std::size_t(3));
+    }
+
+    void refusedMessageIsDropped() {
+        Link link;
+        link.socket.takeLimits = {0};
+        QVERIFY(!SendToSwitcher(link.panel, hex("F5")));
+        QVERIFY(link.socket.sent.empty());
+        QCOMPARE(link.socket.writes.size(), std::size_t(1));
+        QVERIFY(SendToSwitcher(link.panel, hex("F5")));  // the next one goes out
+    }
+
+    void socketTakingTooLittleIsGivenUpInBoundedTime() {
+        Link link;
+        link.socket.takeLimits.assign(100000, 1);
+        QVERIFY(!SendToSwitcher(link.panel, std::string(100000, '\x01')));
+        QVERIFY(link.socket.writes.size() < 1000);
+    }
+
+    void serverThatStoppedReadingIsNotWaitedFor() {
+        Link link;
+        link.socket.backlog = 1 << 20;
+        QVERIFY(!SendToSwitcher(link.panel, hex("F5")));
+        QVERIFY(link.socket.writes.empty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestOutbound)
+#include "tst_Outbound.moc"
