@@ -1,6 +1,5 @@
 #include "platform/QtTcpSocket.h"
 
-#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QMetaObject>
 
@@ -75,19 +74,14 @@ std::string QtTcpSocket::readAvailable() {
 
 std::int64_t QtTcpSocket::write(const std::string& bytes) {
     if (!isConnected()) return -1;
-    return socket_.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    const qint64 queued = socket_.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    // Hand what the network takes now to it at once, so that the bytes still
+    // queued are those the peer is not reading.
+    socket_.flush();
+    return queued;
 }
 
 std::int64_t QtTcpSocket::pendingWriteBytes() const { return socket_.bytesToWrite(); }
-
-bool QtTcpSocket::waitForSent(int milliseconds) {
-    QDeadlineTimer deadline(milliseconds < 0 ? 0 : milliseconds);
-    while (socket_.bytesToWrite() > 0 && isConnected()) {
-        const auto left = deadline.remainingTime();
-        if (left <= 0 || !socket_.waitForBytesWritten(static_cast<int>(left))) break;
-    }
-    return socket_.bytesToWrite() == 0 && isConnected();
-}
 
 void QtTcpSocket::post(const std::function<void()>& event) {
     const unsigned generation = generation_;

@@ -1,6 +1,5 @@
-// TcpSocket over QTcpSocket: IPv4 only, never blocks except in waitForSent,
-// and raises its events on the thread that owns it (the user-interface
-// thread).
+// TcpSocket over QTcpSocket: IPv4 only, never blocks, and raises its events
+// on the thread that owns it (the user-interface thread).
 //
 // Events are posted rather than raised from inside QTcpSocket's own signals.
 // A handler may open a modal window (the server's password prompt); were it
@@ -30,7 +29,6 @@ public:
     std::string readAvailable() override;
     std::int64_t write(const std::string& bytes) override;
     std::int64_t pendingWriteBytes() const override;
-    bool waitForSent(int milliseconds) override;
 
     // Dotted IPv4 form, four decimal parts of 0..255; the unspecified address
     // 0.0.0.0 (the panel's "nothing configured") is not a server address.

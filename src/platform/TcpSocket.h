@@ -25,14 +25,6 @@ public:
     virtual std::int64_t write(const std::string& bytes) = 0;
     // Bytes queued and not yet handed to the network.
     virtual std::int64_t pendingWriteBytes() const = 0;
-    // Waits at most `milliseconds` for the queued bytes to go out, without
-    // delivering any event meanwhile. True when nothing is left queued on a
-    // connected socket; a sender gives up on a peer that stops reading when
-    // this stays false.
-    virtual bool waitForSent(int milliseconds) {
-        (void)milliseconds;
-        return isConnected() && pendingWriteBytes() == 0;
-    }
 
     std::function<void()> onConnected;
     std::function<void()> onDataArrival;

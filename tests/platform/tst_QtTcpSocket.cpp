@@ -102,7 +102,6 @@ private slots:
         QCOMPARE(r.events, QStringList{"connected"});
         QVERIFY(!r.socket.isConnected());
         QCOMPARE(r.socket.write("\xF5"), std::int64_t(-1));
-        QVERIFY(!r.socket.waitForSent(10));
     }
 
     void writesReachThePeer() {
@@ -116,8 +115,6 @@ private slots:
 
         const std::string poll("\xF5", 1);
         QCOMPARE(r.socket.write(poll), std::int64_t(1));
-        QVERIFY(r.socket.waitForSent(5000));
-        QCOMPARE(r.socket.pendingWriteBytes(), std::int64_t(0));
         QTRY_VERIFY(peer->bytesAvailable() > 0);
         QCOMPARE(peer->readAll(), QByteArray("\xF5"));
     }
