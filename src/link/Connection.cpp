@@ -1,17 +1,220 @@
-// Placeholder until the TCP/IP link is built: connecting always fails.
+// The TCP/IP connection to the server module.
+//
+// Life of a connection: ConnectToServer starts the attempt; the connected
+// event marks the socket up; the first poll tick sends F5, the server's F4
+// raises the switcher link (SetSwitcherLink(true)), which asks for every
+// table; once all tables are in, one tick does the set-up (output channel
+// checks and the first full display). The closed event, DisconnectFromServer
+// and the poll time-out bring everything back to "not connected".
+//
+// Modal windows run nested event loops, so timer ticks and socket events can
+// arrive while a dialog opened from here is up. The flags LinkInitialised and
+// ServerPasswordOpen are set before such windows open so nothing is started
+// twice, and the set-up looks at LinkInitialised again after every dialog.
 #include "link/Connection.h"
+
+#include "core/ChannelError.h"
+#include "core/SalvoMode.h"
+#include "core/Selector.h"
+#include "link/Outbound.h"
+#include "link/RxDrain.h"
+#include "platform/TcpSocket.h"
+
+#include <exception>
 
 namespace routelet {
 
-void ConnectToServer(Panel& panel) {
-    panel.view.messageBox("Unable to connect to remote host", "TRQ KVR-3 Routelet", MsgIcon::None);
+namespace {
+
+const std::string ProgramTitle = "TRQ KVR-3 Routelet";
+const std::string UnableToConnect = "Unable to connect to remote host";
+const std::string MenuConnect = "&Connect";
+const std::string MenuDisconnect = "&Disconnect";
+const std::string ChannelPlaceholder = "{{{{{{{{";
+
+// Table requests still unanswered go out again on every 22nd tick.
+constexpr std::int32_t RequestRetryLimit = 20;
+
+// Socket events and timer ticks are the outermost frames of the link: a fault
+// inside one ends that event quietly instead of taking the program down.
+template <typename Work>
+void quietly(Work&& work) {
+    try {
+        work();
+    } catch (const std::exception&) {
+    }
 }
-void DisconnectFromServer(Panel&) {}
-void SetSwitcherLink(Panel&, bool) {}
-void OnSocketConnected(Panel&) {}
-void OnSocketDataArrival(Panel&) {}
-void OnSocketClosed(Panel&) {}
-void DecodeTick(Panel& panel) { panel.view.setTimerEnabled(MainTimer::Decode, false); }
-void TcpPollTick(Panel&) {}
+
+void closeSocket(Panel& panel) {
+    if (panel.socket) panel.socket->close();
+}
+
+void showNotConnected(Panel& panel) {
+    panel.view.setMenuCaption(MainMenu::Connect, MenuConnect);
+    panel.view.setCaption(texts::CaptionNotConnected);
+}
+
+void closePasswordPromptIfOpen(Panel& panel) {
+    if (isTrue(panel.state.ServerPasswordOpen)) panel.view.closeServerPasswordPrompt();
+}
+
+void resetLinkState(PanelState& s) {
+    s.SocketConnected = False;
+    s.PendingRequests = PendingAll;
+    s.LinkInitialised = False;
+    s.UnansweredPolls = 0;
+}
+
+// The controlled destination's own name marks it as not in use.
+bool controlledDestinationIsPlaceholder(const PanelState& s) {
+    const std::int16_t position = valueAt(s.DestPosition, s.OutputChannel, std::int16_t{-1});
+    return valueAt(s.DestList, position) == ChannelPlaceholder;
+}
+
+// Tells the operator the output channel is invalid and sends them through
+// login and setup. False when the login failed.
+bool reportInvalidChannel(Panel& panel) {
+    PanelState& s = panel.state;
+    const long long channel = static_cast<long long>(s.OutputChannel) + 1;
+    s.OutputChannel = 0;
+    s.DestIndex = 0;
+    return RunChannelErrorSequence(panel, channel);
+}
+
+// The once-per-connection set-up after every table has arrived. False when
+// the rest of the tick is to be skipped: a failed login, or a link that
+// dropped (or was rebuilt by the setup dialog) while a window was open.
+bool runLinkSetUp(Panel& panel) {
+    PanelState& s = panel.state;
+    s.LinkInitialised = True;
+    if (s.OutputChannel > s.NumDestinations - 1 && !reportInvalidChannel(panel)) return false;
+    if (!isTrue(s.LinkInitialised)) return false;
+    if (controlledDestinationIsPlaceholder(s)) {
+        if (!reportInvalidChannel(panel)) return false;
+        if (!isTrue(s.LinkInitialised)) return false;
+    }
+    if (isFalse(s.SalvoMode))
+        DisplayCurrentInput(panel, true);
+    else
+        DisplayFirstSalvo(panel);
+    s.LinkInitialised = True;
+    panel.view.setCaption(texts::CaptionConnected);
+    return true;
+}
+
+void retryTableRequests(Panel& panel) {
+    PanelState& s = panel.state;
+    if (s.PendingRequests <= 0) return;
+    if (s.RequestRetryTicks > RequestRetryLimit) {
+        SendInfoRequest(panel, s.PendingRequests);
+        s.RequestRetryTicks = 0;
+    } else {
+        ++s.RequestRetryTicks;
+    }
+}
+
+// IpTimeOut counts ticks: a server silent for more than IpTimeOut polls is
+// dropped on the (IpTimeOut + 2)-th tick after its last answer.
+void pollOrTimeOut(Panel& panel) {
+    PanelState& s = panel.state;
+    if (s.UnansweredPolls > s.IpTimeOut) {
+        DisconnectFromServer(panel);
+        s.UnansweredPolls = 0;
+        return;
+    }
+    ++s.UnansweredPolls;
+    SendPoll(panel);
+}
+
+}  // namespace
+
+void ConnectToServer(Panel& panel) {
+    const PanelState& s = panel.state;
+    const bool started = panel.socket && panel.socket->connectToHost(s.IpAddress, s.IpPort);
+    if (started) return;  // the connected or the closed event follows
+    closeSocket(panel);
+    panel.view.messageBox(UnableToConnect, ProgramTitle, MsgIcon::None, MsgButtons::Ok);
+}
+
+void DisconnectFromServer(Panel& panel) {
+    closeSocket(panel);
+    panel.view.setStatusText(2, texts::DestControlledNone);
+    SetSwitcherLink(panel, false);
+    showNotConnected(panel);
+    resetLinkState(panel.state);
+    closePasswordPromptIfOpen(panel);
+}
+
+void SetSwitcherLink(Panel& panel, bool ok) {
+    PanelState& s = panel.state;
+    PanelView& v = panel.view;
+    s.ServerLinkState = toVb(ok);
+    if (!ok) {
+        s.PresetIndex = 0;
+        s.DestIndex = 0;
+        s.SourceList.assign(1, texts::NoSystem);
+        s.DestList.assign(1, texts::NoSystem);
+        s.SalvoNames.assign(1, texts::NoSystem);
+        v.setStatusText(1, texts::SwitcherLinkNc);
+        v.setInputColor(s.CurrentColor);
+        v.setPresetColor(s.PresetColor);
+        v.setInputText(texts::NoSystem);
+        v.setPresetText(texts::NoSystem);
+        s.SwitcherLinkOk = False;
+        return;
+    }
+    // The link is marked up before the table request goes out: when the
+    // request finds the connection gone, the teardown it runs has the last
+    // word and the panel does not show a link that no longer exists.
+    v.setStatusText(1, texts::SwitcherLinkOk);
+    s.SwitcherLinkOk = True;
+    SendInfoRequest(panel, PendingAll);
+}
+
+void OnSocketConnected(Panel& panel) {
+    PanelState& s = panel.state;
+    s.SocketConnected = True;
+    panel.view.setMenuCaption(MainMenu::Connect, MenuDisconnect);
+    s.UnansweredPolls = 0;
+    panel.view.setCaption(texts::CaptionConnected);
+}
+
+void OnSocketDataArrival(Panel& panel) {
+    quietly([&] {
+        if (panel.socket) panel.state.RxBuffer += panel.socket->readAvailable();
+        if (panel.state.RxBuffer.empty()) return;
+        panel.view.setTimerEnabled(MainTimer::Decode, true);
+        DrainRxBuffer(panel);
+    });
+}
+
+void OnSocketClosed(Panel& panel) {
+    closeSocket(panel);
+    panel.state.SocketConnected = False;
+    SetSwitcherLink(panel, false);
+    showNotConnected(panel);
+    PanelState& s = panel.state;
+    s.UnansweredPolls = 0;
+    s.PendingRequests = PendingAll;
+    s.LinkInitialised = False;
+    closePasswordPromptIfOpen(panel);
+}
+
+void DecodeTick(Panel& panel) {
+    if (panel.state.RxBuffer.empty()) {
+        panel.view.setTimerEnabled(MainTimer::Decode, false);
+        return;
+    }
+    quietly([&] { DrainRxBuffer(panel); });
+}
+
+void TcpPollTick(Panel& panel) {
+    quietly([&] {
+        const PanelState& s = panel.state;
+        if (s.PendingRequests == 0 && isFalse(s.LinkInitialised) && !runLinkSetUp(panel)) return;
+        retryTableRequests(panel);
+        pollOrTimeOut(panel);
+    });
+}
 
 }  // namespace routelet

@@ -1,0 +1,20 @@
+#include "link/RxDrain.h"
+
+#include "link/Dispatcher.h"
+
+namespace routelet {
+
+int DrainRxBuffer(Panel& panel, std::chrono::microseconds budget) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + budget;
+    int taken = 0;
+    while (!panel.state.RxBuffer.empty() && ProcessCommand(panel)) {
+        ++taken;
+        // A handler may have run a modal window: the deadline is then long
+        // past and the rest waits for the next tick.
+        if (Clock::now() >= deadline) break;
+    }
+    return taken;
+}
+
+}  // namespace routelet
