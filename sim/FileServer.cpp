@@ -12,14 +12,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::optional<ndf::Bytes> readFile(const fs::path& path)
+// The first bytes of a file, at most limit of them: a command file or a map
+// counter needs no more, whatever else is in the directory.
+std::optional<ndf::Bytes> readStart(const fs::path& path, std::size_t limit)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return std::nullopt;
-    ndf::Bytes content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ndf::Bytes content(limit);
+    in.read(reinterpret_cast<char*>(content.data()), static_cast<std::streamsize>(limit));
     if (in.bad())
         return std::nullopt;
+    content.resize(static_cast<std::size_t>(in.gcount()));
     return content;
 }
 
@@ -86,7 +90,7 @@ bool FileServer::start(std::string& error)
     }
     // Carry the change counter on from a map left by an earlier run, so a
     // panel that read that map sees the new one as a change.
-    const auto previous = readFile(dir_ / (fixed_ ? ndf::FixedMapName : ndf::VariableMapName));
+    const auto previous = readStart(dir_ / (fixed_ ? ndf::FixedMapName : ndf::VariableMapName), 1);
     if (previous && !previous->empty())
         mapCounter_ = previous->front();
     // Panels prefer the variable files: stale ones would hide the fixed ones.
@@ -184,7 +188,7 @@ void FileServer::consume(const char* name, std::size_t layoutSize)
     fs::rename(path, taken, ec);
     if (ec)
         return; // still held by the writer: next poll
-    const auto content = readFile(taken);
+    const auto content = readStart(taken, layoutSize);
     fs::remove(taken, ec);
     const auto command = content ? (layoutSize == 2 ? ndf::narrowCommand(*content) : ndf::wideCommand(*content))
                                  : std::nullopt;

@@ -26,6 +26,7 @@ QString usageText(const QCommandLineParser& parser)
     return parser.helpText() + QStringLiteral(
         "\nModes: --dir starts the File-Mode server, --port the TCP/IP server; with neither,\n"
         "the TCP/IP server runs on port 1250; with both, both run on the same switcher.\n"
+        "--port 0 picks a free port; the line \"TCP/IP Mode: listening on ADDR:PORT\" names it.\n"
         "File Mode writes lalpha.ndf, lxptmap.ndf, linhbt.ndf (or with --fixed Alpha.ndf,\n"
         "Xptmap.ndf, Inhbt.ndf) and Status.ndf, and consumes xpt00001.wcf / xpt00002.wcf.\n"
         "A password given with --password can be seen by other users in the process list;\n"
@@ -125,6 +126,10 @@ int main(int argc, char* argv[])
             return UsageError;
         }
         password = text.section(QLatin1Char('\n'), 0, 0).toStdU16String();
+        if (password.empty()) {
+            err << "routelet-sim: the password file's first line is empty\n";
+            return UsageError;
+        }
     }
     if (password.size() > 255) {
         err << "routelet-sim: the password may have at most 255 characters\n";
@@ -166,6 +171,8 @@ int main(int argc, char* argv[])
         }
         out << "TCP/IP Mode: listening on " << address.toString() << ":" << tcp->port()
             << (password.empty() ? "" : " (login required)") << Qt::endl;
+        if (!address.isLoopback() && password.empty())
+            out << "note: no password set; anyone who can reach this port can route the switcher" << Qt::endl;
     }
 
     out << "switcher type " << model->type() << ", " << model->sourceCount() << " sources, "
