@@ -99,7 +99,10 @@ bool runConsoleCommand(Simulator& sim, const QString& line)
     } else if (command == QLatin1String("show")) {
         show(sim);
     } else if (command == QLatin1String("route")) {
-        if (words.size() != 3 || !parseSource(sim.model(), words[1], a) || !toNumber(words[2], b))
+        if (words.size() == 3 && words[1].compare(QLatin1String("off"), Qt::CaseInsensitive) == 0
+            && !sim.model().hasOffSource())
+            sim.print(QStringLiteral("switcher type %1 has no OFF source").arg(sim.model().type()));
+        else if (words.size() != 3 || !parseSource(sim.model(), words[1], a) || !toNumber(words[2], b))
             usage("route SRC DST");
         else
             sim.route(a, b, QStringLiteral("console"));
