@@ -1,0 +1,83 @@
+// The TCP/IP half: the server module that panels connect to. Serves several
+// panels at once; each connection has its own receive buffer (bounded) and
+// login state. Malformed messages are dropped without an answer.
+//
+// With a password set, each panel is asked for it as soon as it connects and
+// gets tables, takes and salvos only after logging in with the right one; a
+// table request made before that is answered on login. A wrong password is
+// asked for again after a second; the third wrong one closes the connection.
+// The password itself is never printed.
+#pragma once
+
+#include "ServerMessages.h"
+#include "SwitcherModel.h"
+#include "Wire.h"
+
+#include <QHostAddress>
+#include <QObject>
+#include <QPointer>
+#include <QTcpServer>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QTcpSocket;
+
+namespace sim {
+
+class TcpServer : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int MaxWrongLogins = 3;
+    static constexpr int LoginRetryDelayMs = 1000;
+    static constexpr qint64 MaxPendingOutput = 64 * 1024 * 1024;
+
+    explicit TcpServer(const SwitcherModel& model, QObject* parent = nullptr);
+    ~TcpServer() override;
+
+    // An empty password means panels need not log in.
+    void setPassword(const std::u16string& password);
+    bool listen(const QHostAddress& address, quint16 port, QString& error);
+    quint16 port() const { return server_.serverPort(); }
+    int panelCount() const { return static_cast<int>(sessions_.size()); }
+
+    // Reports to every logged-in panel.
+    void crosspointChanged(int destination);
+    void namesChanged(bool sources);
+    void inhibitsChanged(int destination);
+    void linkChanged();
+    void sendDeviceQuery();
+    void dropAll();
+
+signals:
+    void crosspointRequested(int source, int destination, const QString& panel);
+    void salvoRequested(int salvo, const QString& panel);
+    void report(const QString& line);
+
+private:
+    struct Session;
+
+    void accept();
+    Session* find(const QTcpSocket* socket);
+    void receive(QTcpSocket* socket);
+    void closeLater(Session& session, bool hard);
+    void handle(Session& session, const wire::Bytes& message);
+    void handleLogin(Session& session, const msg::Login& login);
+    void handleCrosspointChange(Session& session, const msg::CrosspointChange& change);
+    void sendTables(Session& session, int mask);
+    void send(Session& session, const wire::Bytes& message);
+    void broadcast(const wire::Bytes& message, bool loggedInOnly = true);
+    bool mayUse(const Session& session) const;
+    void forget(QTcpSocket* socket);
+
+    const SwitcherModel& model_;
+    QTcpServer server_;
+    wire::Bytes expectedPassword_;
+    int expectedCharacters_ = 0;
+    bool passwordRequired_ = false;
+    int nextPanelNumber_ = 1;
+    std::vector<std::unique_ptr<Session>> sessions_;
+};
+
+} // namespace sim

@@ -1,0 +1,73 @@
+// Byte helpers for the server link as the simulator speaks it.
+//
+// Every message starts with a command byte (bit 7 set). One-byte messages are
+// the command byte alone (F5 poll, F4 link up, F1 link down, F3). All other
+// messages are framed: command byte, data bytes (bit 7 clear), checksum, FF.
+// The checksum is the sum of the data bytes modulo 128. Numbers above 127
+// travel as 14-bit values in two bytes, low 7 bits first.
+//
+// The single exception is the login message (80): its password bytes are sent
+// as they are and may have bit 7 set, so it is cut by its own length rule
+// (see MessageCutter).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sim::wire {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::uint8_t EndOfMessage = 0xFF;
+constexpr int MaxFourteenBit = 16383;
+
+// Appends n (0..16383) as two 7-bit bytes, low group first.
+void appendFourteen(Bytes& out, int n);
+// high * 128 + low of the two bytes at offset; the caller checks the bounds.
+int readFourteen(const Bytes& message, std::size_t offset);
+
+// Sum of message[from..to) modulo 128, reduced after each addition.
+std::uint8_t checksum(const Bytes& message, std::size_t from, std::size_t to);
+
+// Completes a framed message: appends the checksum of every byte after the
+// command byte, then FF.
+Bytes finish(Bytes message);
+
+// True when a framed message ends in FF and carries the right checksum.
+bool hasValidFrame(const Bytes& message);
+
+bool isCommandByte(std::uint8_t b);
+bool isOneByteMessage(std::uint8_t b);
+
+// Cuts the byte stream a panel sends into messages. Bytes are appended as they
+// arrive; next() hands out one complete message at a time. Protocol errors are
+// handled by dropping bytes: data bytes before a command byte are skipped, a
+// message cut short by a new command byte is discarded, and a login whose
+// frame does not check out loses its command byte. The buffer never holds more
+// than capacity bytes: beyond that the oldest unfinished bytes are dropped.
+class MessageCutter {
+public:
+    static constexpr std::size_t DefaultCapacity = 4096;
+
+    explicit MessageCutter(std::size_t capacity = DefaultCapacity);
+
+    // Appends received bytes; returns false when bytes had to be dropped to
+    // stay within the capacity.
+    bool append(const std::uint8_t* data, std::size_t size);
+    std::optional<Bytes> next();
+    std::size_t buffered() const { return buffer_.size() - start_; }
+
+private:
+    std::optional<Bytes> cutLogin(bool& waiting);
+    Bytes take(std::size_t count);
+    void drop(std::size_t count);
+    void compact();
+
+    std::size_t capacity_;
+    Bytes buffer_;
+    std::size_t start_ = 0;
+};
+
+} // namespace sim::wire
