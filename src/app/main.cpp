@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "core/MainWindow.h"
 #include "core/PanelState.h"
+#include "platform/QtTcpSocket.h"
 
 #include <QApplication>
 #include <QDir>
@@ -43,7 +44,8 @@ int main(int argc, char* argv[]) {
     }
 
     routelet::PanelState state;
-    routelet::MainWindow window(state, nullptr);
+    routelet::platform::QtTcpSocket socket;  // outlives the window
+    routelet::MainWindow window(state, &socket);
     if (cmd.automation) routelet::StartAutomation(&window);
     window.load(appDir);
     window.show();

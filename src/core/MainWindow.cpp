@@ -6,6 +6,7 @@
 #include "core/Take.h"
 #include "core/UpDownSelector.h"
 #include "dialogs/AboutDialog.h"
+#include "dialogs/DisplayListDialog.h"
 #include "dialogs/LoginDialog.h"
 #include "dialogs/PasswordDialog.h"
 #include "dialogs/SetupDialog.h"
@@ -298,15 +299,18 @@ void MainWindow::showSetup(const std::string& tag) {
 
 void MainWindow::showPasswordChange() { passwordDialog_->exec(); }
 
-void MainWindow::showDisplayListEditor() {}
+void MainWindow::showDisplayListEditor() {
+    DisplayListDialog editor(panel_, this);  // created at each showing
+    editor.exec();
+}
 
 void MainWindow::showAbout() { aboutDialog_->exec(); }
 
 void MainWindow::showHelp() { platform::showHelpContents(this); }
 
-void MainWindow::showServerPasswordPrompt() {}
+void MainWindow::showServerPasswordPrompt() { serverPasswordPrompt_.show(panel_); }
 
-void MainWindow::closeServerPasswordPrompt() {}
+void MainWindow::closeServerPasswordPrompt() { serverPasswordPrompt_.close(); }
 
 void MainWindow::closeAllWindows() {
     for (QWidget* w : QApplication::topLevelWidgets())

@@ -6,6 +6,7 @@
 
 #include "core/Panel.h"
 #include "core/PanelView.h"
+#include "link/ServerPasswordDialog.h"
 
 #include <QMainWindow>
 
@@ -99,6 +100,7 @@ private:
     LoginDialog* loginDialog_ = nullptr;
     SetupDialog* setupDialog_ = nullptr;
     AboutDialog* aboutDialog_ = nullptr;
+    ServerPasswordPrompt serverPasswordPrompt_{this};
 };
 
 // The 16-colour console palette the panel's colour indexes refer to.

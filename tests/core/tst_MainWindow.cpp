@@ -38,7 +38,11 @@ struct ModalCloser {
         QObject::connect(&timer, &QTimer::timeout, [this] {
             if (QWidget* modal = QApplication::activeModalWidget()) {
                 dialogs.push_back(modal->objectName());
-                modal->close();
+                // The first-use login can only be left with OK.
+                if (auto* ok = modal->findChild<QPushButton*>("cmdOk"); ok && modal->objectName() == "frmKVR3login")
+                    ok->click();
+                else
+                    modal->close();
             }
         });
         timer.start();
