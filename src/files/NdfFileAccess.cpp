@@ -41,15 +41,12 @@ std::optional<std::uint8_t> ByteFile::firstByte() {
 }
 
 std::optional<Bytes> ByteFile::readAll(std::size_t maxBytes) {
-    if (!in_.is_open()) return std::nullopt;
-    in_.clear();
-    if (!in_.seekg(0, std::ios::end)) return std::nullopt;
-    const std::streamoff length = in_.tellg();
-    if (length < 0 || !in_.seekg(0)) return std::nullopt;
+    const auto fileLength = length();
+    if (!fileLength) return std::nullopt;
 
     // The length only sizes the first read; the bytes actually read decide, so
     // a file that shrinks or grows meanwhile gives what was there.
-    Bytes bytes(std::min(static_cast<std::size_t>(length), maxBytes));
+    Bytes bytes(std::min(*fileLength, maxBytes));
     in_.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     bytes.resize(static_cast<std::size_t>(in_.gcount()));
     constexpr std::size_t Chunk = 64 * 1024;
@@ -61,6 +58,20 @@ std::optional<Bytes> ByteFile::readAll(std::size_t maxBytes) {
     }
     if (in_.bad()) return std::nullopt;
     return bytes;
+}
+
+std::optional<std::size_t> ByteFile::length() {
+    if (!in_.is_open()) return std::nullopt;
+    in_.clear();
+    if (!in_.seekg(0, std::ios::end)) return std::nullopt;
+    const std::streamoff end = in_.tellg();
+    if (end < 0 || !in_.seekg(0)) return std::nullopt;
+    return static_cast<std::size_t>(end);
+}
+
+bool ByteFile::readNext(std::span<std::uint8_t> into) {
+    in_.read(reinterpret_cast<char*>(into.data()), static_cast<std::streamsize>(into.size()));
+    return in_ && static_cast<std::size_t>(in_.gcount()) == into.size();
 }
 
 std::optional<Bytes> ReadFileBytes(const std::filesystem::path& file, std::size_t maxBytes) {

@@ -30,6 +30,10 @@ public:
     std::optional<std::uint8_t> firstByte();
     // The file from its start, at most maxBytes. Nothing when it cannot be read.
     std::optional<Bytes> readAll(std::size_t maxBytes);
+    // The file's length now, and then reading from the start on: each read
+    // fills all of `into` or fails.
+    std::optional<std::size_t> length();
+    bool readNext(std::span<std::uint8_t> into);
 
 private:
     std::ifstream in_;

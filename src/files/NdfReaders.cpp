@@ -64,8 +64,11 @@ void readNamedBytes(FieldCursor& in, std::size_t count, std::vector<std::string>
     for (std::size_t i = 0; i < count; ++i) numbers.push_back(in.byteUnchecked());
 }
 
-std::int16_t cellValue(std::uint8_t character) {
-    return (character >= '0' && character <= '9') ? static_cast<std::int16_t>(character - '0') : 0;
+// A digit gives its value, any other character 0. Kept branch-free so the
+// row loop vectorises: an inhibit map can hold millions of cells.
+inline std::int16_t cellValue(std::uint8_t character) {
+    const auto digit = static_cast<std::uint8_t>(character - '0');
+    return static_cast<std::int16_t>(digit <= 9 ? digit : 0);
 }
 
 }  // namespace
@@ -136,21 +139,36 @@ std::optional<std::vector<OutputRec>> ReadFixedXptmap(ByteView bytes, std::int32
     return map;
 }
 
-bool ReadLinhbt(ByteView bytes, InhibitTable& out) {
+std::optional<InhibitShape> ReadLinhbtShape(ByteView bytes) {
     FieldCursor in(bytes);
     const auto rows = in.integer();
     const auto cols = in.integer();
-    if (!rows || !cols || *rows < 0 || *cols < 0) return false;
-    const auto rowCount = static_cast<std::size_t>(*rows);
-    const auto colCount = static_cast<std::size_t>(*cols);
-    if (!in.has(rowCount * colCount)) return false;
+    if (!rows || !cols || *rows < 0 || *cols < 0) return std::nullopt;
+    return InhibitShape{*rows, *cols};
+}
 
-    out.resize(*rows + 1, *cols + 1);
-    for (std::size_t r = 0; r < rowCount; ++r) {
-        const ByteView cells = in.blockUnchecked(colCount);
-        std::int16_t* row = out.rowData(static_cast<int>(r));
-        std::transform(cells.begin(), cells.end(), row, cellValue);
+void FillInhibitCells(ByteView cells, std::size_t firstCell, const InhibitShape& shape, InhibitTable& out) {
+    if (shape.cols <= 0) return;
+    const auto cols = static_cast<std::size_t>(shape.cols);
+    std::size_t row = firstCell / cols;
+    std::size_t col = firstCell % cols;
+    std::size_t done = 0;
+    while (done < cells.size() && row < static_cast<std::size_t>(shape.rows)) {
+        const std::size_t run = std::min(cols - col, cells.size() - done);
+        std::int16_t* target = out.rowData(static_cast<int>(row)) + col;
+        const std::uint8_t* source = cells.data() + done;
+        for (std::size_t c = 0; c < run; ++c) target[c] = cellValue(source[c]);
+        done += run;
+        col = 0;
+        ++row;
     }
+}
+
+bool ReadLinhbt(ByteView bytes, InhibitTable& out) {
+    const auto shape = ReadLinhbtShape(bytes);
+    if (!shape || bytes.size() - LinhbtHeaderSize < shape->cells()) return false;
+    out.resize(shape->rows + 1, shape->cols + 1);
+    FillInhibitCells(bytes.subspan(LinhbtHeaderSize, shape->cells()), 0, *shape, out);
     return true;
 }
 

@@ -43,12 +43,11 @@ constexpr std::size_t FixedAlphaSize = 4608;
 constexpr std::size_t FixedXptmapSize = 257;
 constexpr std::size_t FixedInhbtSize = 65536;
 
-// The largest a well-formed file of each variable-size kind can be (every
+// The largest a well-formed names or crosspoint file can be (every
 // count at 32767). Reading a file stops there, so a runaway file cannot make
 // the panel load more than the format can describe.
 constexpr std::size_t MaxLalphaSize = 6 + 2 * 10 * std::size_t{32767};
 constexpr std::size_t MaxLxptmapSize = 3 + std::size_t{32767} * (2 + 2 * MaxRoutedPerRecord);
-constexpr std::size_t MaxLinhbtSize = 4 + std::size_t{32767} * 32767;
 
 enum class AlphaStatus {
     Complete,
@@ -78,6 +77,18 @@ std::optional<std::vector<OutputRec>> ReadLxptmap(ByteView bytes, std::int32_t n
 // Sized to numDestinations (at least 256) with every record cleared, entry 0
 // of the first 256 from the file.
 std::optional<std::vector<OutputRec>> ReadFixedXptmap(ByteView bytes, std::int32_t numDestinations);
+
+// The shape of a linhbt.ndf from its first 4 bytes: R and C, neither negative.
+struct InhibitShape {
+    int rows = 0;
+    int cols = 0;
+    std::size_t cells() const { return static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols); }
+};
+constexpr std::size_t LinhbtHeaderSize = 4;
+std::optional<InhibitShape> ReadLinhbtShape(ByteView bytes);
+// Converts the cell characters that start at cell index firstCell (row by
+// row, shape.cols a row) into `out`, already sized for the shape.
+void FillInhibitCells(ByteView cells, std::size_t firstCell, const InhibitShape& shape, InhibitTable& out);
 
 // Both fill `out` only once the whole file is known to be good; on failure
 // `out` is untouched. The variable map is sized (R + 1) x (C + 1), the extra

@@ -138,12 +138,50 @@ CrosspointLoad LoadCrosspoints(PanelState& s, Reread when) {
     return {Load::Absent, false};
 }
 
+namespace {
+
+// Every cell of the shape is written by the read, so a map that already has
+// the size only needs its extra row and column cleared; clearing millions of
+// cells just to overwrite them would double the cost of each re-read.
+void sizeForShape(InhibitTable& map, const InhibitShape& shape) {
+    if (map.rows() != shape.rows + 1 || map.cols() != shape.cols + 1) {
+        map.resize(shape.rows + 1, shape.cols + 1);
+        return;
+    }
+    for (int r = 0; r < shape.rows; ++r) map.set(r, shape.cols, 0);
+    for (int c = 0; c <= shape.cols; ++c) map.set(shape.rows, c, 0);
+}
+
+// The inhibit map can be millions of cells: its characters are converted in
+// chunks straight from the file into the table, with no copy of the whole
+// file. The length is checked against the shape before the table is sized; a
+// file cut short while it is read fails with the cells read so far.
+bool readLinhbtFile(const std::filesystem::path& path, InhibitTable& map) {
+    ByteFile file(path);
+    const auto length = file.length();
+    std::uint8_t header[LinhbtHeaderSize];
+    if (!length || *length < LinhbtHeaderSize || !file.readNext(header)) return false;
+    const auto shape = ReadLinhbtShape(header);
+    if (!shape || *length - LinhbtHeaderSize < shape->cells()) return false;
+
+    sizeForShape(map, *shape);
+    constexpr std::size_t Chunk = 64 * 1024;
+    std::vector<std::uint8_t> buffer(std::min(Chunk, shape->cells()));
+    for (std::size_t cell = 0; cell < shape->cells(); cell += buffer.size()) {
+        const std::span<std::uint8_t> chunk(buffer.data(), std::min(buffer.size(), shape->cells() - cell));
+        if (!file.readNext(chunk)) return false;
+        FillInhibitCells(chunk, cell, *shape, map);
+    }
+    return true;
+}
+
+}  // namespace
+
 Load LoadInhibits(PanelState& s, Reread when) {
     if (const auto file = inServerPath(s, "linhbt.ndf"); const auto time = FileTimeText(file)) {
         if (!markerMoved(when, s.InhibitFileTime, *time)) return Load::Unchanged;
         s.InhibitFileTime = *time;
-        const auto bytes = ReadFileBytes(file, MaxLinhbtSize);
-        return bytes && ReadLinhbt(*bytes, s.InhibitMap) ? Load::Read : Load::Failed;
+        return readLinhbtFile(file, s.InhibitMap) ? Load::Read : Load::Failed;
     }
     if (const auto file = inServerPath(s, "Inhbt.ndf"); const auto time = FileTimeText(file)) {
         if (!markerMoved(when, s.InhibitFileTime, *time)) return Load::Unchanged;
