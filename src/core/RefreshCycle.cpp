@@ -45,18 +45,23 @@ void showRoutedSource(Panel& panel) {
     panel.view.setInputText(name);
 }
 
-// After new names: the controlled destination's position and name, both
-// source windows, and the number-to-position map.
+// After new names: the number-to-position map, the controlled destination's
+// position and name, and both source windows. The map is rebuilt first, so a
+// preset or destination position left over from the old lists cannot keep it
+// stale; such a position leaves its window as it is.
 bool showNewNames(Panel& panel) {
     PanelState& s = panel.state;
     PanelView& v = panel.view;
+    const bool numbersValid = ndf::RebuildSourcePositions(s);
     if (const auto d = ndf::FindFirstDestPosition(s)) s.DestIndex = *d;
+    if (s.PresetIndex >= 0 && static_cast<std::size_t>(s.PresetIndex) < s.SourceList.size()) {
+        v.setPresetColor(s.PresetColor);
+        v.setPresetText(s.SourceList[static_cast<std::size_t>(s.PresetIndex)]);
+    }
+    if (s.DestIndex >= 0 && static_cast<std::size_t>(s.DestIndex) < s.DestList.size())
+        v.setStatusText(2, texts::destControlled(s.DestList[static_cast<std::size_t>(s.DestIndex)]));
     showRoutedSource(panel);
-    const std::string& preset = s.SourceList.at(static_cast<std::size_t>(s.PresetIndex));
-    v.setPresetColor(s.PresetColor);
-    v.setPresetText(preset);
-    v.setStatusText(2, texts::destControlled(s.DestList.at(static_cast<std::size_t>(s.DestIndex))));
-    return ndf::RebuildSourcePositions(s);
+    return numbersValid;
 }
 
 Cycle readChangedFiles(Panel& panel) {

@@ -298,6 +298,34 @@ private slots:
         QCOMPARE(r.s.InhibitMap.rows(), 3);
     }
 
+    void inhibitRereadOfSameShapeReplacesEveryCell() {
+        Rig r;
+        r.dir.write("linhbt.ndf", LinhbtFile(4, 8, "11111111" "11111111" "11111111" "11111111"));
+        r.ticks(1);
+        QCOMPARE(r.s.InhibitMap.at(3, 7), std::int16_t(1));
+        r.s.InhibitMap.set(4, 2, 1);  // the spare row stays clear on a re-read
+        r.dir.write("linhbt.ndf", LinhbtFile(4, 8, "00000000" "00000000" "00000000" "00000100"));
+        r.ticks(1);
+        for (int d = 0; d <= 4; ++d)
+            for (int c = 0; c <= 8; ++c) QCOMPARE(r.s.InhibitMap.at(d, c), std::int16_t(d == 3 && c == 5 ? 1 : 0));
+    }
+
+    // Names shrinking under a preset beyond the new list: the new names are
+    // still mapped and shown, the preset window is left alone.
+    void namesShrinkUnderThePreset() {
+        Rig r;
+        r.s.PresetIndex = 7;
+        r.v.preset = "old preset";
+        r.dir.write("lalpha.ndf", LalphaFile(1201, {{"X", 1}, {"Y", 0}}, NumberedChannels("DEST ", 4)));
+        r.ticks(1);
+        QCOMPARE(r.s.MissedCycles, std::int64_t(0));
+        QCOMPARE(r.s.SourcePosition[1], std::int16_t(0));
+        QCOMPARE(r.s.SourcePosition[0], std::int16_t(1));
+        QCOMPARE(r.v.status[2], "Destination Controlled (" + name8("DEST 0") + ") ");
+        QCOMPARE(r.v.input, name8("X"));
+        QCOMPARE(r.v.preset, std::string("old preset"));
+    }
+
     void fileRewrittenTwiceWithinOneSecond() {
         Rig r;
         const auto second = std::chrono::floor<std::chrono::seconds>(std::filesystem::file_time_type::clock::now()) +
