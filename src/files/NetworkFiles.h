@@ -10,4 +10,8 @@ bool ReadAlphaFile(Panel& panel);
 // All four tables, the output-channel checks and the first display.
 bool ReadServerFiles(Panel& panel);
 
+// Status panel 1 from StatusByte: 1 link up, 0 link down, any other value
+// leaves the panel as it is.
+void ShowSerialLinkStatus(Panel& panel);
+
 }  // namespace routelet

@@ -1,0 +1,44 @@
+// File-system access for the network data files: a file's modification time
+// as text (the change marker), and reading a file's bytes.
+#pragma once
+
+#include "files/NdfReaders.h"
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+namespace routelet::ndf {
+
+// The modification time of an existing file as text, or nothing when the file
+// is absent. The text keeps the file system's full precision, so a file
+// rewritten twice within one second still shows a new time.
+std::optional<std::string> FileTimeText(const std::filesystem::path& file);
+
+// Change markers are compared without regard to letter case.
+bool SameFileTime(const std::string& a, const std::string& b);
+
+bool FileExists(const std::filesystem::path& file);
+
+// One open, unbuffered file: reading its first byte costs one small read, and
+// the whole file can follow from the same handle. Closed when it goes away.
+class ByteFile {
+public:
+    explicit ByteFile(const std::filesystem::path& file);
+    bool isOpen() const { return in_.is_open(); }
+    std::optional<std::uint8_t> firstByte();
+    // The file from its start, at most maxBytes. Nothing when it cannot be read.
+    std::optional<Bytes> readAll(std::size_t maxBytes);
+    // The file's length now, and then reading from the start on: each read
+    // fills all of `into` or fails.
+    std::optional<std::size_t> length();
+    bool readNext(std::span<std::uint8_t> into);
+
+private:
+    std::ifstream in_;
+};
+
+std::optional<Bytes> ReadFileBytes(const std::filesystem::path& file, std::size_t maxBytes);
+
+}  // namespace routelet::ndf

@@ -1,0 +1,240 @@
+#include "files/NdfTables.h"
+
+#include "files/NdfFileAccess.h"
+#include "files/NdfReaders.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+namespace routelet::ndf {
+
+namespace {
+
+const char* const OffEntryName = "- OFF -";
+
+std::filesystem::path inServerPath(const PanelState& s, const char* fileName) {
+    return std::filesystem::path(s.ServerPath + fileName);
+}
+
+bool markerMoved(Reread when, const std::string& recorded, const std::string& now) {
+    return when == Reread::Always || !SameFileTime(recorded, now);
+}
+
+std::string defaultSourceName(int number) {
+    char name[16];
+    std::snprintf(name, sizeof name, "Inpt%04d", number + 1);
+    return name;
+}
+
+// Names by source number, for what shows every source in number order.
+// Numbers no entry names keep their default name.
+void rebuildSourceAlphas(PanelState& s) {
+    s.SourceAlphas.clear();
+    s.SourceAlphas.reserve(static_cast<std::size_t>(std::max(s.NumSources, 0)));
+    for (int n = 0; n < s.NumSources; ++n) s.SourceAlphas.push_back(defaultSourceName(n));
+    for (std::size_t k = 0; k < s.SourceList.size() && k < s.SourceListNumbers.size(); ++k) {
+        const int number = s.SourceListNumbers[k];
+        if (number >= 0 && number < static_cast<int>(s.SourceAlphas.size()))
+            s.SourceAlphas[static_cast<std::size_t>(number)] = s.SourceList[k];
+    }
+}
+
+void storeSources(PanelState& s, AlphaTables& t) {
+    s.SwitcherType = t.switcherType;
+    s.NumSources = t.numSources;
+    s.SourceList = std::move(t.sourceNames);
+    s.SourceListNumbers = std::move(t.sourceNumbers);
+    s.SourcePosition.assign(s.SourceList.size(), 0);
+}
+
+void storeDestinations(PanelState& s, AlphaTables& t) {
+    s.NumDestinations = t.numDestinations;
+    s.DestList = std::move(t.destNames);
+    s.DestListNumbers = std::move(t.destNumbers);
+}
+
+// The pseudo-source "nothing routed", numbered after the last real source.
+void appendOffEntry(PanelState& s) {
+    const auto number = static_cast<std::int16_t>(s.SourceList.size());
+    s.SourceList.push_back(OffEntryName);
+    s.SourceListNumbers.push_back(number);
+    s.SourcePosition.resize(static_cast<std::size_t>(number) + 1, 0);
+    s.SourcePosition[static_cast<std::size_t>(number)] = number;
+    s.NumSources = number + 1;
+}
+
+Load storeNames(PanelState& s, AlphaTables t) {
+    switch (t.status) {
+    case AlphaStatus::Truncated:
+        return Load::Failed;
+    case AlphaStatus::SourceCountBelowOne:
+        s.SwitcherType = t.switcherType;
+        s.NumSources = t.numSources;
+        return Load::CountBelowOne;
+    case AlphaStatus::DestCountBelowOne:
+        storeSources(s, t);
+        s.NumDestinations = t.numDestinations;
+        return Load::CountBelowOne;
+    case AlphaStatus::Complete:
+        break;
+    }
+    storeSources(s, t);
+    storeDestinations(s, t);
+    if (s.SwitcherType == SwitcherTypeWithOff) appendOffEntry(s);
+    rebuildSourceAlphas(s);
+    return Load::Read;
+}
+
+}  // namespace
+
+Load LoadNames(PanelState& s, Reread when) {
+    struct Format {
+        const char* fileName;
+        std::size_t maxBytes;
+        AlphaTables (*read)(ByteView);
+    };
+    static const Format formats[] = {{"lalpha.ndf", MaxLalphaSize, ReadLalpha},
+                                     {"Alpha.ndf", FixedAlphaSize, ReadFixedAlpha}};
+    for (const Format& format : formats) {
+        const auto file = inServerPath(s, format.fileName);
+        const auto time = FileTimeText(file);
+        if (!time) continue;
+        if (!markerMoved(when, s.AlphaFileTime, *time)) return Load::Unchanged;
+        s.AlphaFileTime = *time;
+        const auto bytes = ReadFileBytes(file, format.maxBytes);
+        if (!bytes) return Load::Failed;
+        return storeNames(s, format.read(*bytes));
+    }
+    return Load::Absent;
+}
+
+namespace {
+
+Load loadCrosspointsFrom(PanelState& s, ByteFile& file, bool variableFormat, Reread when) {
+    const auto counter = file.firstByte();
+    if (!counter) return Load::Failed;
+    if (when == Reread::WhenChanged && *counter == s.XptMapCounter) return Load::Unchanged;
+    s.XptMapCounter = *counter;
+
+    const auto bytes = file.readAll(variableFormat ? MaxLxptmapSize : FixedXptmapSize);
+    if (!bytes) return Load::Failed;
+    auto map = variableFormat ? ReadLxptmap(*bytes, s.NumSources) : ReadFixedXptmap(*bytes, s.NumDestinations);
+    if (!map) return Load::Failed;
+    s.Crosspoints = std::move(*map);
+    return Load::Read;
+}
+
+}  // namespace
+
+CrosspointLoad LoadCrosspoints(PanelState& s, Reread when) {
+    const auto variable = inServerPath(s, "lxptmap.ndf");
+    if (ByteFile file(variable); file.isOpen() || FileExists(variable))
+        return {loadCrosspointsFrom(s, file, true, when), true};
+    if (ByteFile file(inServerPath(s, "Xptmap.ndf")); file.isOpen())
+        return {loadCrosspointsFrom(s, file, false, when), false};
+    return {Load::Absent, false};
+}
+
+namespace {
+
+// Every cell of the shape is written by the read, so a map that already has
+// the size only needs its extra row and column cleared; clearing millions of
+// cells just to overwrite them would double the cost of each re-read.
+void sizeForShape(InhibitTable& map, const InhibitShape& shape) {
+    if (map.rows() != shape.rows + 1 || map.cols() != shape.cols + 1) {
+        map.resize(shape.rows + 1, shape.cols + 1);
+        return;
+    }
+    for (int r = 0; r < shape.rows; ++r) map.set(r, shape.cols, 0);
+    for (int c = 0; c <= shape.cols; ++c) map.set(shape.rows, c, 0);
+}
+
+// The inhibit map can be millions of cells: its characters are converted in
+// chunks straight from the file into the table, with no copy of the whole
+// file. The length is checked against the shape before the table is sized; a
+// file cut short while it is read fails with the cells read so far.
+bool readLinhbtFile(const std::filesystem::path& path, InhibitTable& map) {
+    ByteFile file(path);
+    const auto length = file.length();
+    std::uint8_t header[LinhbtHeaderSize];
+    if (!length || *length < LinhbtHeaderSize || !file.readNext(header)) return false;
+    const auto shape = ReadLinhbtShape(header);
+    if (!shape || *length - LinhbtHeaderSize < shape->cells()) return false;
+
+    sizeForShape(map, *shape);
+    constexpr std::size_t Chunk = 64 * 1024;
+    std::vector<std::uint8_t> buffer(std::min(Chunk, shape->cells()));
+    for (std::size_t cell = 0; cell < shape->cells(); cell += buffer.size()) {
+        const std::span<std::uint8_t> chunk(buffer.data(), std::min(buffer.size(), shape->cells() - cell));
+        if (!file.readNext(chunk)) return false;
+        FillInhibitCells(chunk, cell, *shape, map);
+    }
+    return true;
+}
+
+}  // namespace
+
+Load LoadInhibits(PanelState& s, Reread when) {
+    if (const auto file = inServerPath(s, "linhbt.ndf"); const auto time = FileTimeText(file)) {
+        if (!markerMoved(when, s.InhibitFileTime, *time)) return Load::Unchanged;
+        s.InhibitFileTime = *time;
+        return readLinhbtFile(file, s.InhibitMap) ? Load::Read : Load::Failed;
+    }
+    if (const auto file = inServerPath(s, "Inhbt.ndf"); const auto time = FileTimeText(file)) {
+        if (!markerMoved(when, s.InhibitFileTime, *time)) return Load::Unchanged;
+        s.InhibitFileTime = *time;
+        const auto bytes = ReadFileBytes(file, FixedInhbtSize);
+        return bytes && ReadFixedInhbt(*bytes, s.NumSources, s.NumDestinations, s.InhibitMap) ? Load::Read : Load::Failed;
+    }
+    return Load::Absent;
+}
+
+Load LoadStatus(PanelState& s, Reread when) {
+    const auto file = inServerPath(s, "Status.ndf");
+    const auto time = FileTimeText(file);
+    if (!time) return Load::Absent;
+    if (!markerMoved(when, s.StatusFileTime, *time)) return Load::Unchanged;
+    s.StatusFileTime = *time;
+    const auto status = ByteFile(file).firstByte();
+    if (!status) return Load::Failed;
+    s.StatusByte = *status;
+    return Load::Read;
+}
+
+bool RebuildSourcePositions(PanelState& s) {
+    const auto count = std::min<std::size_t>(static_cast<std::size_t>(std::max(s.NumSources, 0)), s.SourceListNumbers.size());
+    for (std::size_t k = 0; k < count; ++k) {
+        const int number = s.SourceListNumbers[k];
+        if (number < 0 || number >= s.NumSources || number >= static_cast<int>(s.SourcePosition.size())) return false;
+        s.SourcePosition[static_cast<std::size_t>(number)] = static_cast<std::int16_t>(k);
+    }
+    return true;
+}
+
+std::optional<int> FindRoutedSourcePosition(const PanelState& s) {
+    if (s.OutputChannel < 0) throw std::out_of_range("output channel");
+    const std::int16_t routed = s.Crosspoints.at(static_cast<std::size_t>(s.OutputChannel)).Sources[0];
+    const auto count = std::min<std::size_t>(static_cast<std::size_t>(std::max(s.NumSources, 0)), s.SourceListNumbers.size());
+    for (std::size_t k = 0; k < count; ++k)
+        if (s.SourceListNumbers[k] == routed) return static_cast<int>(k);
+    return std::nullopt;
+}
+
+std::optional<int> FindFirstDestPosition(const PanelState& s) {
+    const auto count = std::min<std::size_t>(static_cast<std::size_t>(std::max(s.NumDestinations, 0)), s.DestListNumbers.size());
+    for (std::size_t d = 0; d < count; ++d)
+        if (s.DestListNumbers[d] == s.OutputChannel) return static_cast<int>(d);
+    return std::nullopt;
+}
+
+std::optional<int> FindLastDestPosition(const PanelState& s) {
+    const auto count = std::min<std::size_t>(static_cast<std::size_t>(std::max(s.NumDestinations, 0)), s.DestListNumbers.size());
+    for (std::size_t d = count; d-- > 0;)
+        if (s.DestListNumbers[d] == s.OutputChannel) return static_cast<int>(d);
+    return std::nullopt;
+}
+
+}  // namespace routelet::ndf

@@ -1,0 +1,62 @@
+// Loading the network data files of ServerPath into the panel state, one
+// table at a time. Shared by the full read at start-up and setup
+// (ReadServerFiles) and by the refresh cycle, which re-reads what changed.
+//
+// For each table the variable-size file (name beginning with "l") is read
+// when it exists, the fixed 256-channel one only when it does not. A table is
+// replaced only by a file read completely; the file's change marker (time
+// text or counter byte) is recorded before the read, so a bad file is not
+// read again until it changes.
+#pragma once
+
+#include "core/PanelState.h"
+
+#include <optional>
+
+namespace routelet::ndf {
+
+enum class Load {
+    Read,          // the table was replaced from its file
+    Unchanged,     // the file's change marker is the one recorded
+    Absent,        // neither file of the table exists
+    Failed,        // a file exists but could not be read completely
+    CountBelowOne, // names only: a count below 1, stored as read (see LoadNames)
+};
+
+// Always: read whatever the markers say (a full load, or a cycle while the
+// link is down). WhenChanged: read only files whose marker moved.
+enum class Reread { Always, WhenChanged };
+
+// Names (lalpha.ndf / Alpha.ndf). A source count below 1 stores the switcher
+// type and that count and leaves the lists alone; a destination count below
+// 1 stores the source half and that count. With switcher type 1301 the
+// source list ends with the OFF entry.
+Load LoadNames(PanelState& s, Reread when);
+
+struct CrosspointLoad {
+    Load result = Load::Absent;
+    bool variableFormat = false;  // lxptmap.ndf was the file looked at
+};
+// Crosspoint map (lxptmap.ndf / Xptmap.ndf); the counter byte is the marker.
+CrosspointLoad LoadCrosspoints(PanelState& s, Reread when);
+
+// Inhibit map (linhbt.ndf / Inhbt.ndf).
+Load LoadInhibits(PanelState& s, Reread when);
+
+// Status.ndf: its first byte into StatusByte.
+Load LoadStatus(PanelState& s, Reread when);
+
+// SourcePosition(SourceListNumbers(k)) = k over the source list. False, with
+// the entries before it set, at the first number outside 0..NumSources-1.
+bool RebuildSourcePositions(PanelState& s);
+
+// The first source-list position whose number is the source routed to
+// OutputChannel (entry 0 of its record), or nothing. Throws std::out_of_range
+// when the crosspoint map holds no record for OutputChannel.
+std::optional<int> FindRoutedSourcePosition(const PanelState& s);
+
+// The first or the last destination-list position of OutputChannel.
+std::optional<int> FindFirstDestPosition(const PanelState& s);
+std::optional<int> FindLastDestPosition(const PanelState& s);
+
+}  // namespace routelet::ndf
