@@ -18,7 +18,7 @@ std::int16_t InhibitTable::at(int row, int col) const {
 
 void InhibitTable::set(int row, int col, std::int16_t value) {
     if (row < 0 || col < 0 || row >= rows_ || col >= cols_) return;
-    cells_[static_cast<std::size_t>(row) * cols_ + col] = value;
+    cells_[static_cast<std::size_t>(row) * cols_ + col] = static_cast<InhibitCell>(value);
 }
 
 std::int64_t roundHalfEven(double value) {

@@ -155,9 +155,9 @@ void FillInhibitCells(ByteView cells, std::size_t firstCell, const InhibitShape&
     std::size_t done = 0;
     while (done < cells.size() && row < static_cast<std::size_t>(shape.rows)) {
         const std::size_t run = std::min(cols - col, cells.size() - done);
-        std::int16_t* target = out.rowData(static_cast<int>(row)) + col;
+        InhibitCell* target = out.rowData(static_cast<int>(row)) + col;
         const std::uint8_t* source = cells.data() + done;
-        for (std::size_t c = 0; c < run; ++c) target[c] = cellValue(source[c]);
+        for (std::size_t c = 0; c < run; ++c) target[c] = static_cast<InhibitCell>(cellValue(source[c]));
         done += run;
         col = 0;
         ++row;
@@ -179,7 +179,7 @@ bool ReadFixedInhbt(ByteView bytes, std::int32_t numSources, std::int32_t numDes
     out.resize(rows, cols);
     for (int r = 0; r < std::min(rows, FixedChannels); ++r) {
         const std::uint8_t* cells = bytes.data() + static_cast<std::size_t>(r) * FixedChannels;
-        std::int16_t* row = out.rowData(r);
+        InhibitCell* row = out.rowData(r);
         for (int c = 0; c < std::min(cols, FixedChannels); ++c) row[c] = cells[c];
     }
     return true;

@@ -125,14 +125,14 @@ std::size_t applyInhibitBlock(const MessageReader& m, std::size_t pos, PanelStat
     const std::int32_t runs = m.number(pos);
     pos += 2;
     const long long columns = std::min<long long>(s.NumSources, s.InhibitMap.cols());
-    std::int16_t* row = s.InhibitMap.rowData(d);
+    InhibitCell* row = s.InhibitMap.rowData(d);
     long long source = 0;
     for (std::int32_t r = 0; r < runs; ++r, pos += 2) {
         std::uint8_t low = m.byte(pos);
         const std::int16_t value = SplitFlagBit(low);
         const long long length = CombineBytes(low, m.byte(pos + 1));
         const long long end = std::min(source + length, columns);
-        if (source < end) std::fill(row + source, row + end, value);
+        if (source < end) std::fill(row + source, row + end, static_cast<InhibitCell>(value));
         source += length;
     }
     return pos;

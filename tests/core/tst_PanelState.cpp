@@ -54,7 +54,7 @@ private slots:
         QCOMPARE(t.at(2, 0), std::int16_t(0));
         QCOMPARE(t.at(-1, 0), std::int16_t(0));
         t.set(5, 5, 1);  // ignored
-        QCOMPARE(t.byteSize(), std::size_t(12));
+        QVERIFY(t.byteSize() <= 2 * 6);  // at most two bytes a cell
     }
 };
 

@@ -1,6 +1,7 @@
 #include "core/SalvoMode.h"
 #include "core/Selector.h"
 #include "core/Take.h"
+#include "support/FakeSocket.h"
 #include "support/FakeView.h"
 
 #include <QtTest>
@@ -20,7 +21,8 @@ namespace {
 struct SalvoRig {
     PanelState s;
     FakeView v;
-    Panel panel{s, v};
+    test::FakeSocket socket;  // a connected server, so executes go out
+    Panel panel{s, v, &socket};
 
     SalvoRig() {
         InitPanelState(s);

@@ -162,7 +162,8 @@ private slots:
         QCOMPARE(s.InhibitMap.cols(), 3);
         QCOMPARE(s.PendingRequests, PendingAll & ~PendingSourceNames);
         QVERIFY(link.socket.sent.empty());  // the inhibit map is already asked for
-        QCOMPARE(link.view.input, std::string());
+        // "NoSystem" gives way to the routed source (source 0, "beta").
+        QCOMPARE(link.view.input, std::string("beta    "));
     }
 
     void sourceTableOn1301AddsTheOffSource() {

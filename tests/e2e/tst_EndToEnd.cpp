@@ -1,0 +1,235 @@
+// Both real programs, end to end: routelet-sim as the switcher's server and
+// routelet (offscreen, driven through its --automation channel) as the panel.
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+#include <map>
+
+namespace {
+
+const QString BinDir = QStringLiteral(ROUTELET_BIN_DIR);
+constexpr int WaitMs = 15000;
+
+// A child process whose standard output is read line by line.
+class Child {
+public:
+    explicit Child(const QString& name) : name_(name) {
+        process_.setProcessChannelMode(QProcess::SeparateChannels);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("ASAN_OPTIONS", "detect_leaks=0");
+        process_.setProcessEnvironment(env);
+    }
+    ~Child() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(3000);
+        }
+    }
+
+    bool start(const QStringList& args) {
+        process_.start(BinDir + "/" + name_, args);
+        return process_.waitForStarted(WaitMs);
+    }
+    void send(const QString& line) {
+        process_.write((line + "\n").toUtf8());
+        process_.waitForBytesWritten(1000);
+    }
+    // Waits for a line that matches; every line read is kept in the log.
+    QString waitForLine(const std::function<bool(const QString&)>& match, int timeoutMs = WaitMs) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < timeoutMs) {
+            while (process_.canReadLine()) {
+                const QString line = QString::fromUtf8(process_.readLine()).trimmed();
+                log_ << line;
+                if (match(line)) return line;
+            }
+            if (process_.state() == QProcess::NotRunning) break;
+            process_.waitForReadyRead(100);
+        }
+        return QString();
+    }
+    QString waitForLineContaining(const QString& text) {
+        return waitForLine([&](const QString& l) { return l.contains(text); });
+    }
+    QString log() const { return log_.join("\n") + "\n" + QString::fromUtf8(process_.readAllStandardError()); }
+    QProcess& process() { return process_; }
+
+private:
+    QString name_;
+    QProcess process_;
+    QStringList log_;
+};
+
+using PanelState = std::map<QString, QString>;
+
+// The panel driven through its automation channel.
+class PanelProcess : public Child {
+public:
+    PanelProcess() : Child("routelet") {}
+
+    PanelState state() {
+        send("state");
+        PanelState s;
+        waitForLine([&](const QString& line) {
+            if (line == "end") return true;
+            const int eq = line.indexOf('=');
+            if (eq > 0 && !line.startsWith("message|")) s[line.left(eq)] = line.mid(eq + 1);
+            return false;
+        });
+        return s;
+    }
+    // Polls the window texts until the condition holds.
+    PanelState waitForState(const std::function<bool(const PanelState&)>& condition, int timeoutMs = WaitMs) {
+        QElapsedTimer clock;
+        clock.start();
+        PanelState s;
+        while (clock.elapsed() < timeoutMs) {
+            s = state();
+            if (condition(s)) return s;
+            QTest::qWait(100);
+        }
+        return s;
+    }
+    bool command(const QString& line) {
+        send(line);
+        return waitForLine([](const QString& l) { return l == "ok" || l.startsWith("error|"); }) == "ok";
+    }
+};
+
+void writeConfig(const QString& dir, bool tcpIp, const QString& serverPath, int port) {
+    QFile f(dir + "/trqntpnl.ini");
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    const QString text = QString(
+        "[SETUP]\r\nTCP/IP Mode=%1\r\n"
+        "[SERIAL]\r\nServer path=%2\r\nRefresh Rate=50\r\nTime Out=5\r\n"
+        "[TCP/IP]\r\nIP Address=127.0.0.1\r\nTCP/IP Port=%3\r\nIP Poll Period=1\r\nIP Time Out=5\r\nIP Password=\r\n"
+        "[CONFIG]\r\nOutput=1\r\nHide Inhibits=Yes\r\nDisplay List=\r\nStay On Top=No\r\n"
+        "[SECURITY]\r\nUser Name=op\r\nPassword=\r\n").arg(tcpIp ? "Yes" : "No", serverPath).arg(port);
+    f.write(text.toLatin1());
+}
+
+bool isLive(const PanelState& s) {
+    const QString input = s.count("input") ? s.at("input") : QString();
+    return !input.isEmpty() && input != "NoSystem";
+}
+
+// Steps the preset once and routes it; returns the preset that was taken.
+QString stepAndTake(PanelProcess& panel) {
+    const PanelState before = panel.state();
+    if (!panel.command("step up")) return QString();
+    const PanelState stepped = panel.state();
+    if (stepped.at("preset") == before.at("input")) return QString();
+    if (!panel.command("click cmdTake")) return QString();
+    return stepped.at("preset");
+}
+
+}  // namespace
+
+class TestEndToEnd : public QObject {
+    Q_OBJECT
+private slots:
+    void fileModeTakeIsAppliedAndShown() {
+        QTemporaryDir server, config;
+        Child sim("routelet-sim");
+        QVERIFY(sim.start({"--dir", server.path()}));
+        QVERIFY2(!sim.waitForLineContaining("File Mode: data files").isEmpty(), qPrintable(sim.log()));
+        writeConfig(config.path(), false, server.path() + "/", 1250);
+
+        PanelProcess panel;
+        QVERIFY(panel.start({"--config-dir", config.path(), "--automation"}));
+        const PanelState live = panel.waitForState(isLive);
+        QVERIFY2(isLive(live), qPrintable(panel.log()));
+        QCOMPARE(live.at("status1"), QString("Serial Link (OK) "));
+
+        const QString taken = stepAndTake(panel);
+        QVERIFY2(!taken.isEmpty(), qPrintable(panel.log()));
+        QVERIFY2(!sim.waitForLineContaining("take:").isEmpty(), qPrintable(sim.log()));
+        const PanelState after = panel.waitForState([&](const PanelState& s) { return s.at("input") == taken; });
+        QCOMPARE(after.at("input"), taken);
+
+        // The server's serial link goes down and comes back.
+        sim.send("link down");
+        QCOMPARE(panel.waitForState([](const PanelState& s) { return s.at("status1") == "Serial Link (NC) "; })
+                     .at("status1"),
+                 QString("Serial Link (NC) "));
+        sim.send("link up");
+        QCOMPARE(panel.waitForState([](const PanelState& s) { return s.at("status1") == "Serial Link (OK) "; })
+                     .at("status1"),
+                 QString("Serial Link (OK) "));
+        QVERIFY(panel.command("quit"));
+        QVERIFY(panel.process().waitForFinished(WaitMs));
+        QVERIFY(QFile::exists(config.path() + "/trqntpnl.ini"));
+    }
+
+    void tcpIpModeTablesTakeSalvoAndDrop() {
+        QTemporaryDir config;
+        Child sim("routelet-sim");
+        QVERIFY(sim.start({"--port", "0"}));
+        const QString listening = sim.waitForLineContaining("listening on");
+        QVERIFY2(!listening.isEmpty(), qPrintable(sim.log()));
+        const QRegularExpressionMatch m = QRegularExpression(":(\\d+)").match(listening);
+        QVERIFY(m.hasMatch());
+        writeConfig(config.path(), true, "", m.captured(1).toInt());
+
+        PanelProcess panel;
+        QVERIFY(panel.start({"--config-dir", config.path(), "--automation"}));
+        PanelState live = panel.waitForState(
+            [](const PanelState& s) { return isLive(s) && s.at("caption") == "TRQ KVR-3 Routelet - Connected"; });
+        QVERIFY2(isLive(live), qPrintable(panel.log() + "\n--- sim ---\n" + sim.log()));
+        QCOMPARE(live.at("status1"), QString("Switcher Link (OK) "));
+        QCOMPARE(live.at("mnuConnect"), QString("&Disconnect"));
+
+        // Take routes through the server and comes back as a take message.
+        const QString taken = stepAndTake(panel);
+        QVERIFY2(!taken.isEmpty(), qPrintable(panel.log()));
+        QVERIFY2(!sim.waitForLineContaining("take:").isEmpty(), qPrintable(sim.log()));
+        QCOMPARE(panel.waitForState([&](const PanelState& s) { return s.at("input") == taken; }).at("input"), taken);
+
+        // A routed change made at the server shows too.
+        sim.send("route 1 0");
+        QVERIFY(!sim.waitForLineContaining("take:").isEmpty());
+        QVERIFY(panel.waitForState([&](const PanelState& s) { return s.at("input") != taken; }).at("input") != taken);
+
+        // Salvo mode: step to the salvo that needs a key, enter it, execute.
+        QVERIFY(panel.command("click mnuSalvoMode"));
+        PanelState salvo = panel.state();
+        QCOMPARE(salvo.at("input"), QString("Salvo Mode"));
+        for (int i = 0; i < 10 && panel.state().at("preset") != "VTR PLAY"; ++i) QVERIFY(panel.command("step up"));
+        QCOMPARE(panel.state().at("preset"), QString("VTR PLAY"));
+        QVERIFY(panel.command("click cmdTake"));
+        QCOMPARE(panel.state().at("preset"), QString("Key 002"));
+        QVERIFY(panel.command("step up"));
+        QVERIFY(panel.command("step up"));
+        QCOMPARE(panel.state().at("preset"), QString("Key 004"));  // key value 3
+        QVERIFY(panel.command("click cmdTake"));
+        QCOMPARE(panel.state().at("preset"), QString("Executed"));
+        QVERIFY2(!sim.waitForLineContaining("salvo").isEmpty(), qPrintable(sim.log()));
+        const PanelState back =
+            panel.waitForState([](const PanelState& s) { return s.at("mnuSalvoMode") == "Salvo &Mode"; });
+        QCOMPARE(back.at("mnuSalvoMode"), QString("Salvo &Mode"));
+        QVERIFY(isLive(back));
+
+        // The server drops the connection: the panel shows it has no system.
+        sim.send("drop");
+        const PanelState dropped = panel.waitForState(
+            [](const PanelState& s) { return s.at("caption") == "TRQ KVR-3 Routelet - Not Connected"; });
+        QCOMPARE(dropped.at("caption"), QString("TRQ KVR-3 Routelet - Not Connected"));
+        QCOMPARE(dropped.at("input"), QString("NoSystem"));
+        QCOMPARE(dropped.at("mnuConnect"), QString("&Connect"));
+
+        // File > Connect brings it back.
+        QVERIFY(panel.command("click mnuConnect"));
+        QVERIFY(isLive(panel.waitForState(isLive)));
+        QVERIFY(panel.command("quit"));
+        QVERIFY(panel.process().waitForFinished(WaitMs));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEndToEnd)
+#include "tst_EndToEnd.moc"
