@@ -559,11 +559,18 @@ bool SetupDialog::acceptTimings() {
     return true;
 }
 
+// The reader checks the controlled destination against the new tables; it is
+// given the destination the operator chose, not the one being replaced, so a
+// replaced destination that the new server does not use raises no channel error.
 bool SetupDialog::readChosenServerFiles() {
     PanelState& s = panel_.state;
     PanelView& v = panel_.view;
     s.ServerPath = chosenServerPath();
+    const std::int32_t replacedOutput = s.OutputChannel;
+    if (const DestinationEntry* chosen = chosenEntry(); chosen && chosen->isDestination())
+        s.OutputChannel = chosen->number;
     if (!ReadServerFiles(panel_)) {
+        s.OutputChannel = replacedOutput;
         s.ServerPath.clear();
         v.setStatusText(1, texts::SerialLinkNc);
         v.setStatusText(2, texts::DestControlledNc);
@@ -579,16 +586,21 @@ bool SetupDialog::readChosenServerFiles() {
 // none: the configured destination stays until the switcher's tables are known.
 bool SetupDialog::acceptDestination() {
     PanelState& s = panel_.state;
-    const int entry = cmboOutputSelect_->currentIndex();
-    if (entry < 0 || entry >= static_cast<int>(destinations_.size())) {
+    const DestinationEntry* chosen = chosenEntry();
+    if (!chosen) {
         panel_.view.messageBox(NoDestination, "Destination Error", MsgIcon::Exclamation);
         return false;
     }
-    const DestinationEntry& chosen = destinations_[static_cast<std::size_t>(entry)];
-    if (!chosen.isDestination()) return true;
-    s.DestIndex = chosen.position;
-    s.OutputChannel = chosen.number;
+    if (!chosen->isDestination()) return true;
+    s.DestIndex = chosen->position;
+    s.OutputChannel = chosen->number;
     return true;
+}
+
+const DestinationEntry* SetupDialog::chosenEntry() const {
+    const int entry = cmboOutputSelect_->currentIndex();
+    if (entry < 0 || entry >= static_cast<int>(destinations_.size())) return nullptr;
+    return &destinations_[static_cast<std::size_t>(entry)];
 }
 
 void SetupDialog::showControlledDestination() {

@@ -56,6 +56,7 @@ private:
     // destination list
     void setDestinations(std::vector<DestinationEntry> entries);
     void destinationChosen(int entry);
+    const DestinationEntry* chosenEntry() const;  // null for an empty list
 
     // drive and directory
     void driveChosen(int index);
