@@ -273,6 +273,7 @@ QGroupBox* SetupDialog::buildHelpFrame() {
     frame->setObjectName("frmSetupHelp");
     lblHelp_ = new QLabel(latin1(SetupHelpInitialText), frame);
     lblHelp_->setObjectName("lblHelp");
+    lblHelp_->setTextFormat(Qt::PlainText);
     lblHelp_->setWordWrap(true);
     lblHelp_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     lblHelp_->setMinimumWidth(220);

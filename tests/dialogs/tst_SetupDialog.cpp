@@ -802,19 +802,18 @@ private slots:
 
     void verifyWithoutAlphaFileLeavesServerPath() {
         Fixture f;
-        QTemporaryDir empty;
-        f.state.ServerPath = "/the/running/server/";
+        QTemporaryDir running, empty;
+        f.state.ServerPath = running.path().toStdString() + "/";
         f.state.AlphaFileTime = "01/02/2024 10:00:00";
         f.state.SwitcherLinkOk = True;
         f.open();
-        f.view.messages.clear();
         chooseDirectory(f, empty.path());
         f.clickVerify();
         QCOMPARE(f.view.messages.size(), std::size_t(1));
         QCOMPARE(f.view.messages[0].text, std::string("Server Alphas Data File Not Found!"));
         QCOMPARE(f.view.messages[0].title, std::string("Error Reading File"));
         QCOMPARE(f.view.messages[0].icon, MsgIcon::Critical);
-        QCOMPARE(f.state.ServerPath, std::string(f.appDir.path().toStdString()));  // fell back at activation
+        QCOMPARE(f.state.ServerPath, running.path().toStdString() + "/");
         QCOMPARE(f.state.AlphaFileTime, std::string());
         QVERIFY(!f.w("cmdOk")->isEnabled());
     }
