@@ -1,16 +1,29 @@
 // frmKVR3file: the setup dialog. Callers set the tag "Initial" before showing
-// it so that activation loads the controls from the panel state.
+// it so that activation loads the controls from the panel state; the dialog
+// keeps no settings of its own and stores them in the panel state on OK.
 #pragma once
 
 #include "core/Panel.h"
+#include "dialogs/DestinationList.h"
 
 #include <QDialog>
 
+#include <optional>
 #include <string>
+#include <vector>
 
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
 class QPushButton;
+class QRadioButton;
 
 namespace routelet {
+
+class DirectoryList;
+class HoverHelp;
 
 class SetupDialog : public QDialog {
     Q_OBJECT
@@ -27,13 +40,69 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QGroupBox* buildModeSelect();
+    QGroupBox* buildIpFrame();
+    QGroupBox* buildFileFrame();
+    QWidget* buildDirectorySelect();
+    QGroupBox* buildHelpFrame();
+    void buildHelp();
+
+    // activation
     void activate();
+    void showSavedDirectory();
+    void loadControls();
+    void showMode(bool tcpIp);
+
+    // destination list
+    void setDestinations(std::vector<DestinationEntry> entries);
+    void destinationChosen(int entry);
+    const DestinationEntry* chosenEntry() const;  // null for an empty list
+
+    // drive and directory
+    void driveChosen(int index);
+    void directoryChanged();
+    void showDriveOfDirectory();
+    std::string chosenServerPath() const;
+
+    void verify();
+
+    // OK, step by step; each returns false when it has shown a message
     void ok();
+    bool acceptIpSettings();
+    void leaveIpMode();
+    bool acceptTimings();
+    bool readChosenServerFiles();
+    bool acceptDestination();
+    void showControlledDestination();
+    void acceptOptions();
+    void programMainTimer();
 
     Panel& panel_;
     std::string tag_;
-    QPushButton* cmdOk_ = nullptr;
+    std::vector<DestinationEntry> destinations_;
+
+    QRadioButton* optTCPIP_ = nullptr;
+    QRadioButton* optFile_ = nullptr;
+    QGroupBox* frIPMode_ = nullptr;
+    QGroupBox* frFileMode_ = nullptr;
+    QLineEdit* txtPassword_ = nullptr;
+    QLineEdit* txtIpPort_ = nullptr;
+    QLineEdit* txtIP_ = nullptr;
+    QLineEdit* txtPollRate_ = nullptr;
+    QLineEdit* txtIPTimeOut_ = nullptr;
+    QLineEdit* txtRefresh_ = nullptr;
+    QLineEdit* txtTimeOut_ = nullptr;
+    QWidget* frDirSelect_ = nullptr;
+    QComboBox* drvDrive_ = nullptr;
+    DirectoryList* dirDirectory_ = nullptr;
+    QCheckBox* ChkHideInhibits_ = nullptr;
+    QComboBox* cmboOutputSelect_ = nullptr;
+    QCheckBox* chkStayOnTop_ = nullptr;
+    QPushButton* cmdVerifyServer_ = nullptr;
     QPushButton* cmdCancel_ = nullptr;
+    QPushButton* cmdOk_ = nullptr;
+    QLabel* lblHelp_ = nullptr;
+    HoverHelp* help_ = nullptr;
 };
 
 }  // namespace routelet

@@ -1,0 +1,63 @@
+#include "dialogs/DestinationList.h"
+
+#include <algorithm>
+
+namespace routelet {
+
+namespace {
+
+const std::string ChannelPlaceholder = "{{{{{{{{";
+
+// Table positions that have both a name and a number.
+std::int32_t usableDestinations(const PanelState& s) {
+    const auto names = static_cast<std::int64_t>(s.DestList.size());
+    const auto numbers = static_cast<std::int64_t>(s.DestListNumbers.size());
+    return static_cast<std::int32_t>(std::max<std::int64_t>(0, std::min({std::int64_t{s.NumDestinations}, names, numbers})));
+}
+
+DestinationEntry entryAt(const PanelState& s, std::int32_t position) {
+    const std::int32_t number = s.DestListNumbers[static_cast<std::size_t>(position)];
+    return {DestinationEntryText(s.DestList[static_cast<std::size_t>(position)], number), position, number};
+}
+
+}  // namespace
+
+std::string DestinationEntryText(const std::string& name, std::int32_t number) {
+    return name + "   (ch " + std::to_string(std::int64_t{number} + 1) + ")";
+}
+
+std::vector<DestinationEntry> ActivationDestinations(PanelState& s) {
+    std::vector<DestinationEntry> entries;
+    if (!isTrue(s.LinkInitialised) && !isTrue(s.SwitcherLinkOk)) {
+        s.SetupOutput = 0;
+        entries.push_back({NotConnectedEntry, -1, -1});
+        return entries;
+    }
+    const std::int32_t count = usableDestinations(s);
+    entries.reserve(static_cast<std::size_t>(count));
+    for (std::int32_t i = 0; i < count; ++i) entries.push_back(entryAt(s, i));
+    return entries;
+}
+
+std::vector<DestinationEntry> VerifiedDestinations(PanelState& s) {
+    std::vector<DestinationEntry> entries;
+    const std::int32_t count = usableDestinations(s);
+    for (std::int32_t i = 0; i < count; ++i) {
+        const std::string& name = s.DestList[static_cast<std::size_t>(i)];
+        if (!name.empty() && name.front() == '{') continue;
+        entries.push_back(entryAt(s, i));
+        if (entries.back().number == s.OutputChannel) s.SetupOutput = i;
+    }
+    if (s.OutputChannel > s.NumDestinations - 1 || valueAt(s.DestList, s.OutputChannel) == ChannelPlaceholder)
+        s.SetupOutput = 0;
+    return entries;
+}
+
+int EntryForSetupOutput(const std::vector<DestinationEntry>& entries, std::int32_t setupOutput) {
+    if (entries.empty()) return -1;
+    for (std::size_t k = 0; k < entries.size(); ++k)
+        if (entries[k].isDestination() && entries[k].position == setupOutput) return static_cast<int>(k);
+    return 0;
+}
+
+}  // namespace routelet
