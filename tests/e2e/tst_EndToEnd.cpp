@@ -45,7 +45,8 @@ public:
         clock.start();
         while (clock.elapsed() < timeoutMs) {
             while (process_.canReadLine()) {
-                const QString line = QString::fromUtf8(process_.readLine()).trimmed();
+                QString line = QString::fromUtf8(process_.readLine());
+                while (line.endsWith('\n') || line.endsWith('\r')) line.chop(1);  // texts keep their blanks
                 log_ << line;
                 if (match(line)) return line;
             }
@@ -57,7 +58,7 @@ public:
     QString waitForLineContaining(const QString& text) {
         return waitForLine([&](const QString& l) { return l.contains(text); });
     }
-    QString log() const { return log_.join("\n") + "\n" + QString::fromUtf8(process_.readAllStandardError()); }
+    QString log() { return log_.join("\n") + "\n" + QString::fromUtf8(process_.readAllStandardError()); }
     QProcess& process() { return process_; }
 
 private:
@@ -192,7 +193,7 @@ private slots:
         QCOMPARE(panel.waitForState([&](const PanelState& s) { return s.at("input") == taken; }).at("input"), taken);
 
         // A routed change made at the server shows too.
-        sim.send("route 1 0");
+        sim.send("route 5 0");
         QVERIFY(!sim.waitForLineContaining("take:").isEmpty());
         QVERIFY(panel.waitForState([&](const PanelState& s) { return s.at("input") != taken; }).at("input") != taken);
 
