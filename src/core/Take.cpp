@@ -39,7 +39,9 @@ bool buildCommandFile(std::int16_t switcherType, int source, int destination, Co
     if (switcherType == SwitcherType1201) {
         if (!fits(source, 0, 255) || !fits(destination, 0, 255)) return false;
         file.name = "xpt00001.wcf";
-        file.bytes = {static_cast<char>(source), static_cast<char>(destination)};
+        file.bytes.clear();
+        file.bytes.push_back(static_cast<char>(source));
+        file.bytes.push_back(static_cast<char>(destination));
         return true;
     }
     constexpr int low = std::numeric_limits<std::int16_t>::min();
