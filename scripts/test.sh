@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 export QT_QPA_PLATFORM=offscreen
 cmake -S . -B build-tests -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
-  -DROUTELET_TESTS=ON -DROUTELET_SANITIZE=ON -DROUTELET_FUZZ=ON
+  -DROUTELET_TESTS=ON -DROUTELET_SANITIZE=ON -DROUTELET_FUZZ=ON -DROUTELET_BENCH=ON
 cmake --build build-tests -j"$(nproc)"
 ctest --test-dir build-tests --output-on-failure -j"$(nproc)"
 scripts/check-package.sh
