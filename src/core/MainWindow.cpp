@@ -3,6 +3,7 @@
 #include "core/SalvoMode.h"
 #include "core/Selector.h"
 #include "core/Startup.h"
+#include "core/StatusPanel.h"
 #include "core/Take.h"
 #include "core/UpDownSelector.h"
 #include "dialogs/AboutDialog.h"
@@ -181,10 +182,13 @@ void MainWindow::buildStatusBar() {
     const char* tips[3] = {"Serial communication status with switcher", "Destination controlled by this panel",
                            "Location of TRQ Gridhost"};
     for (int i = 0; i < 3; ++i) {
-        statusPanels_[i] = new QLabel(initial[i], bar);
+        statusPanels_[i] = new StatusPanel(initial[i], bar);
         statusPanels_[i]->setObjectName(QString("StatusBar1Panel%1").arg(i + 1));
         statusPanels_[i]->setToolTip(tips[i]);
         statusPanels_[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        // The link and destination panels keep their width; the server
+        // location takes what is left and elides.
+        statusPanels_[i]->setSizePolicy(i == 2 ? QSizePolicy::Ignored : QSizePolicy::Preferred, QSizePolicy::Preferred);
         bar->addWidget(statusPanels_[i], i == 2 ? 1 : 0);
     }
 }
@@ -288,11 +292,18 @@ MsgResult MainWindow::messageBox(const std::string& text, const std::string& tit
 }
 
 void MainWindow::showLogin(const std::string& tag) {
+    if (loginDialog_->isVisible()) {
+        // Already up further down the call chain: this request cannot be
+        // answered, so it must not pass on an earlier login's success.
+        panel_.state.LoginOk = False;
+        return;
+    }
     loginDialog_->setTag(tag);
     loginDialog_->exec();
 }
 
 void MainWindow::showSetup(const std::string& tag) {
+    if (setupDialog_->isVisible()) return;  // already up further down the call chain
     setupDialog_->setTag(tag);
     setupDialog_->exec();
 }

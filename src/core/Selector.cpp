@@ -73,18 +73,22 @@ void skipToOfferedSource(Panel& panel, int prev) {
     s.SelectorBusy = False;
 }
 
+}  // namespace
+
 // List position of the source routed as `source`, or -1 when the tables do
 // not know it. The File-Mode readers keep SourcePosition. Over TCP/IP the
 // source-name message's own map is used; the "- OFF -" entry that follows the
 // received names is not in it and sits at the position of its number. The
 // last source is looked up in the map whenever the map holds it, since on a
 // switcher without the OFF entry it is a real source in a name-sorted list.
-int listPositionOfSource(const PanelState& s, int source) {
+int ListPositionOfSource(const PanelState& s, int source) {
     if (!isTrue(s.TcpIpMode)) return valueAt<std::int16_t>(s.SourcePosition, source, -1);
     const bool lastOrBeyond = source >= s.NumSources - 1;
     if (lastOrBeyond && !inRange(source, s.SourcePositionTcp.size())) return source;
     return valueAt<std::int16_t>(s.SourcePositionTcp, source, -1);
 }
+
+namespace {
 
 // Name of the destination feeding a destination whose entries are all
 // linked ones; false when the tables do not know it.
@@ -106,7 +110,7 @@ void showRoutedSource(Panel& panel, const OutputRec& r, bool setPreset) {
         return;  // the preset stays where the operator left it
     }
 
-    const int position = listPositionOfSource(s, r.Sources[0]);
+    const int position = ListPositionOfSource(s, r.Sources[0]);
     if (!inRange(position, s.SourceList.size())) return;
     const std::string& name = s.SourceList[static_cast<std::size_t>(position)];
     panel.view.setInputText(name);

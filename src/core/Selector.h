@@ -11,6 +11,10 @@ void StepSelector(Panel& panel);
 // Shows the routed source in txtInputWindow; with setPreset also moves the
 // preset and the selector onto it.
 void DisplayCurrentInput(Panel& panel, bool setPreset);
+// List position of a source number: through SourcePosition in File Mode and
+// SourcePositionTcp in TCP/IP Mode; the appended "- OFF -" source sits at its
+// own number. -1 when the tables do not know the source.
+int ListPositionOfSource(const PanelState& s, int source);
 // Whether list position p is offered by the selector.
 bool IsOffered(const PanelState& s, int position);
 

@@ -27,10 +27,10 @@ void startFileMode(Panel& panel) {
     PanelState& s = panel.state;
     PanelView& v = panel.view;
     v.setMenuEnabled(MainMenu::SalvoMode, false);
-    if (ReadServerFiles(panel)) {
-        v.setMenuEnabled(MainMenu::Connect, false);
-        return;
-    }
+    // Connect belongs to TCP/IP Mode; it stays off in File Mode whether or
+    // not the server files could be read.
+    v.setMenuEnabled(MainMenu::Connect, false);
+    if (ReadServerFiles(panel)) return;
     s.ServerLost = True;
     v.messageBox("Server Files not found", "Error Reading File", MsgIcon::None, MsgButtons::OkCancel);
     showNoSystem(v);
@@ -62,6 +62,9 @@ void StartUp(Panel& panel, const std::string& appDir) {
     v.setPresetText(initialText);
 
     if (!ReadIniFile(panel)) {
+        // Unconfigured means File Mode: the TCP/IP menus wait for setup.
+        v.setMenuEnabled(MainMenu::Connect, false);
+        v.setMenuEnabled(MainMenu::SalvoMode, false);
         v.messageBox(texts::ConfigErrorText, "Configuration Error", MsgIcon::Exclamation);
         showNoSystem(v);
         v.showLogin("new");

@@ -1,5 +1,7 @@
 #include "dialogs/SetupDialog.h"
 
+#include "core/SalvoMode.h"
+
 #include "core/Selector.h"
 #include "dialogs/DirectoryList.h"
 #include "dialogs/HoverHelp.h"
@@ -526,8 +528,10 @@ void SetupDialog::leaveIpMode() {
     PanelState& s = panel_.state;
     if (inFileMode(s)) return;
     s.TcpIpMode = False;
+    if (!isFalse(s.SalvoMode)) ToggleSalvoMode(panel_);  // salvos exist only over TCP/IP
     DisconnectFromServer(panel_);
     panel_.view.setMenuEnabled(MainMenu::Connect, false);
+    panel_.view.setMenuEnabled(MainMenu::SalvoMode, false);
 }
 
 // All four timings, the hidden frame's too. Poll periods and time-outs beyond
@@ -623,9 +627,11 @@ void SetupDialog::programMainTimer() {
     if (inFileMode(s)) {
         v.setTimerInterval(MainTimer::FileCheck, s.RefreshRate);
         v.setMenuEnabled(MainMenu::Connect, false);
+        v.setMenuEnabled(MainMenu::SalvoMode, false);
     } else {
         v.setTimerInterval(MainTimer::FileCheck, std::int64_t{s.IpPollPeriod} * 1000);
         v.setMenuEnabled(MainMenu::Connect, true);
+        v.setMenuEnabled(MainMenu::SalvoMode, true);
     }
 }
 

@@ -2,6 +2,8 @@
 // type and single takes.
 #include "link/Inbound.h"
 
+#include "core/Selector.h"
+
 #include "link/MessageReader.h"
 #include "link/Outbound.h"
 
@@ -55,8 +57,9 @@ void applyTake(Panel& panel, const std::string& message) {
 
     // Only a take to the controlled destination changes what it shows.
     if (s.SalvoMode != False || destination != s.OutputChannel) return;
-    const long long position = source < s.NumSources - 1 ? entry(s.SourcePositionTcp, source) : source;
-    panel.view.setInputText(entry(s.SourceList, position));
+    const int position = ListPositionOfSource(s, source);
+    if (position >= 0 && position < static_cast<int>(s.SourceList.size()))
+        panel.view.setInputText(s.SourceList[static_cast<std::size_t>(position)]);
 }
 
 }  // namespace

@@ -32,12 +32,15 @@ struct NameTable {
 void clearPending(PanelState& s, std::int32_t bit) { s.PendingRequests &= ~bit; }
 
 // The display list keeps one flag per source: new sources are offered, and
-// the list is cut when the switcher now has fewer sources than before.
+// the list is cut when the switcher now has fewer sources than before. On a
+// switcher with the "- OFF -" source that source has a flag of its own, so
+// it can be offered and the operator's choice for it survives a new table.
 void fitDisplayList(PanelState& s, std::int32_t count) {
-    const auto n = static_cast<std::size_t>(count);
+    const std::int32_t target = count + (s.SwitcherType == SwitcherWithOffSource ? 1 : 0);
+    const auto n = static_cast<std::size_t>(target);
     if (n > s.DisplayListFlags.size())
         s.DisplayListFlags.resize(n, '1');
-    else if (count < s.NumSources)
+    else if (target < s.NumSources)
         s.DisplayListFlags.resize(n);
 }
 

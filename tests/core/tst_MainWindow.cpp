@@ -7,6 +7,7 @@
 #include "platform/WindowZOrder.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -174,6 +175,21 @@ private slots:
         std::filesystem::remove(dir + "trqntpnl.ini");
         w.close();  // a second close does not save again
         QVERIFY(!std::filesystem::exists(dir + "trqntpnl.ini"));
+    }
+
+    // Regression: a login asked for while the login is already up (a timer's
+    // channel error behind File > Setup) must not pass on an earlier success.
+    void loginAlreadyUpDoesNotPassAnEarlierLogin() {
+        PanelState state;
+        MainWindow w(state, nullptr);
+        InitPanelState(state);
+        auto* login = w.findChild<QDialog*>("frmKVR3login");
+        QVERIFY(login);
+        login->show();
+        state.LoginOk = True;
+        w.showLogin("");
+        QCOMPARE(state.LoginOk, False);
+        login->hide();
     }
 
     void stayOnTopFollowsTheSetting() {

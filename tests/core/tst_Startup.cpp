@@ -58,6 +58,8 @@ private slots:
         QCOMPARE(f.view.preset, texts::NoSystem);
         QCOMPARE(f.state.AppDir, dirOf(app));
         QVERIFY(f.state.DisplayListFlags.empty());  // not read without a configuration
+        QCOMPARE(f.view.menuEnabled[MainMenu::Connect], false);  // File Mode until set up
+        QCOMPARE(f.view.menuEnabled[MainMenu::SalvoMode], false);
     }
 
     void fileModeWithoutPasswordGoesStraightToSetup() {
@@ -73,6 +75,7 @@ private slots:
         QCOMPARE(f.state.ServerLost, True);
         QCOMPARE(f.view.input, texts::NoSystem);
         QCOMPARE(f.view.menuEnabled[MainMenu::SalvoMode], false);
+        QCOMPARE(f.view.menuEnabled[MainMenu::Connect], false);  // no TCP/IP connect in File Mode
     }
 
     void fileModeCancelledLoginOpensNoSetup() {

@@ -948,6 +948,7 @@ private slots:
         writeAlphaFile(server.path(), Sources, Dests);
         writeServerFiles(server.path(), 2, 4);
         makeTcpIpPanel(f);
+        f.state.SalvoMode = True;  // salvos exist only over TCP/IP
         f.open();
         f.click("optFile");
         QVERIFY(!f.w("cmdOk")->isEnabled());
@@ -956,6 +957,8 @@ private slots:
         f.clickOk();
         QCOMPARE(f.state.TcpIpMode, False);
         QCOMPARE(f.view.menuEnabled[MainMenu::Connect], false);
+        QCOMPARE(f.view.menuEnabled[MainMenu::SalvoMode], false);
+        QCOMPARE(f.state.SalvoMode, False);
         QCOMPARE(f.count(UnableToConnect), 0);
     }
 };

@@ -1,3 +1,4 @@
+#include "core/Selector.h"
 #include "link/Inbound.h"
 
 #include "support/Bytes.h"
@@ -60,6 +61,7 @@ void loadSmallSwitcher(Link& link) {
     s.PendingRequests = 0;
     s.OutputChannel = 1;
     s.DestIndex = 1;
+    s.TcpIpMode = True;
 }
 
 }  // namespace
@@ -392,7 +394,9 @@ private slots:
         QTest::addColumn<bool>("salvoMode");
         QTest::addColumn<QString>("shown");
         QTest::newRow("to the controlled destination") << 2 << 1 << false << "S2";
-        QTest::newRow("the last source shows by its number") << 3 << 1 << false << "S3";
+        // Regression: without the OFF source the last source is a real one and
+        // is found through the name table's map, not by its number.
+        QTest::newRow("the last source is found through the map") << 3 << 1 << false << "X";
         QTest::newRow("to another destination") << 2 << 0 << false << "before";
         QTest::newRow("in salvo mode") << 2 << 1 << true << "before";
         QTest::newRow("source beyond the list") << 9 << 1 << false << "before";
@@ -404,13 +408,37 @@ private slots:
         QFETCH(QString, shown);
         Link link;
         loadSmallSwitcher(link);
-        link.state.SourcePositionTcp = {3, 2, 0, 1};  // the last entry is not used
+        link.state.SourcePositionTcp = {3, 2, 0, 1};
         link.state.SourceList = {"S2", "X", "Y", "S3"};
         link.state.SalvoMode = toVb(salvoMode);
         link.view.input = "before";
         ProcessTake(link.panel, takeMessage(source, destination));
         QCOMPARE(int(link.state.Crosspoints[static_cast<std::size_t>(destination)].Sources[0]), source);
         QCOMPARE(link.view.input, shown.toStdString());
+    }
+
+    void takeOfTheOffSourceShowsIt() {
+        Link link;
+        loadSmallSwitcher(link);
+        link.state.SwitcherType = 1301;
+        ProcessAlphaTable(link.panel, nameTable(10, 2, 0, {{"bb", 0}, {"aa", 1}, {"cc", 2}}));
+        ProcessTake(link.panel, takeMessage(3, 1));  // source 3 = "- OFF -", after the three names
+        QCOMPARE(link.view.input, std::string("- OFF -"));
+    }
+
+    // Regression: on a switcher with "- OFF -" that source has its own display
+    // list flag, so the operator can offer it and the choice survives a new table.
+    void offSourceKeepsItsDisplayListFlag() {
+        Link link;
+        loadSmallSwitcher(link);
+        link.state.SwitcherType = 1301;
+        link.state.DisplayListFlags.clear();
+        ProcessAlphaTable(link.panel, nameTable(10, 2, 0, {{"aa", 0}, {"bb", 1}, {"cc", 2}}));
+        QCOMPARE(link.state.DisplayListFlags, std::string("1111"));
+        QVERIFY(IsOffered(link.state, 3));
+        link.state.DisplayListFlags = "1010";
+        ProcessAlphaTable(link.panel, nameTable(10, 2, 0, {{"aa", 0}, {"bb", 1}, {"cc", 2}}));
+        QCOMPARE(link.state.DisplayListFlags, std::string("1010"));
     }
 
     void takeIgnored_data() {
