@@ -39,7 +39,7 @@ public:
     std::size_t size() const { return m_.size(); }
     bool has(std::size_t pos) const { return pos < m_.size(); }
     std::uint8_t byte(std::size_t pos) const { return has(pos) ? static_cast<std::uint8_t>(m_[pos]) : 0; }
-    // Callers check has(pos + 1) first.
+    // Bytes beyond the end read as 0; callers check has() where a length matters.
     std::int32_t number(std::size_t pos) const { return CombineBytes(byte(pos), byte(pos + 1)); }
     bool checksumOk() const {
         return m_.size() >= 3 && CalcChecksum(m_, 2) == static_cast<std::uint8_t>(m_[m_.size() - 2]);
