@@ -71,6 +71,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             result.automation = true;
         } else if (isOption(arg, "--config-dir")) {
             if (!takeValue(args, i, "--config-dir", result.configDir, result)) return result;
+        } else if (isOption(arg, "--trace")) {
+            if (!takeValue(args, i, "--trace", result.traceTarget, result)) return result;
         } else {
             result.action = CommandLine::Action::Error;
             result.error = (arg.rfind('-', 0) == 0 ? "unknown option " : "unexpected argument ") + arg;
@@ -88,6 +90,9 @@ std::string CommandLineHelp() {
            "  --config-dir DIR  keep trqntpnl.ini and DisplayList.dat in DIR (created when\n"
            "                    missing); run one panel per directory to control several\n"
            "                    destinations from one desktop\n"
+           "  --trace FILE      append a time-stamped line to FILE for every message to and\n"
+           "                    from the server, File-Mode event and connection event\n"
+           "                    (\"-\": standard error); passwords never appear in it\n"
            "  --automation      take commands on standard input and answer message boxes\n"
            "                    with OK (for automated end-to-end tests)\n"
            "  --help            show this help and exit\n"

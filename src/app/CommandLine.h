@@ -11,6 +11,7 @@ struct CommandLine {
     Action action = Action::Run;
     std::string configDir;  // empty: choose the default
     bool automation = false;  // commands on standard input, for automated tests
+    std::string traceTarget;  // --trace: a file, "-" for standard error; empty: no trace
     std::string error;      // for Action::Error
 };
 

@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "core/MainWindow.h"
 #include "core/PanelState.h"
+#include "core/Trace.h"
 #include "platform/QtTcpSocket.h"
 
 #include <QApplication>
@@ -29,6 +30,15 @@ int main(int argc, char* argv[]) {
             break;
     }
 
+    if (!cmd.traceTarget.empty()) {
+        std::string error;
+        if (!routelet::trace::open(cmd.traceTarget, error)) {
+            std::fprintf(stderr, "routelet: %s\n", error.c_str());
+            return 1;
+        }
+        routelet::trace::line("routelet " ROUTELET_VERSION " started");
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName("routelet");
     QApplication::setOrganizationName("routelet");
@@ -49,5 +59,7 @@ int main(int argc, char* argv[]) {
     if (cmd.automation) routelet::StartAutomation(&window);
     window.load(appDir);
     window.show();
-    return QApplication::exec();
+    const int exitCode = QApplication::exec();
+    routelet::trace::line("routelet stopped");
+    return exitCode;
 }

@@ -1,5 +1,6 @@
 #include "core/RefreshCycle.h"
 
+#include "core/TraceFileMode.h"
 #include "files/NdfReaders.h"
 #include "files/NdfTables.h"
 #include "files/NetworkFiles.h"
@@ -53,6 +54,7 @@ bool showNewNames(Panel& panel) {
     PanelState& s = panel.state;
     PanelView& v = panel.view;
     const bool numbersValid = ndf::RebuildSourcePositions(s);
+    if (!numbersValid) TraceCycleProblem("names: a source number outside the source list");
     if (const auto d = ndf::FindFirstDestPosition(s)) s.DestIndex = *d;
     if (s.PresetIndex >= 0 && static_cast<std::size_t>(s.PresetIndex) < s.SourceList.size()) {
         v.setPresetColor(s.PresetColor);
@@ -70,7 +72,7 @@ Cycle readChangedFiles(Panel& panel) {
     // complete cycle after a loss reads everything.
     const ndf::Reread when = isTrue(s.SwitcherLinkOk) ? ndf::Reread::WhenChanged : ndf::Reread::Always;
 
-    const Load status = ndf::LoadStatus(s, when);
+    const Load status = TraceLoad(s, NdfTable::Status, ndf::LoadStatus(s, when));
     if (unreadable(status)) return Cycle::Missed;
     if (status == Load::Read) {
         ShowSerialLinkStatus(panel);
@@ -79,11 +81,11 @@ Cycle readChangedFiles(Panel& panel) {
         if (s.StatusByte == 0) return Cycle::Complete;
     }
 
-    const ndf::CrosspointLoad map = ndf::LoadCrosspoints(s, when);
+    const ndf::CrosspointLoad map = TraceLoad(s, ndf::LoadCrosspoints(s, when));
     if (unreadable(map.result)) return Cycle::Missed;
     if (map.variableFormat || map.result == Load::Read) showRoutedSource(panel);
 
-    const Load names = ndf::LoadNames(s, when);
+    const Load names = TraceLoad(s, NdfTable::Names, ndf::LoadNames(s, when));
     if (unreadable(names)) return Cycle::Missed;
     if (names == Load::CountBelowOne) return Cycle::Ended;
     if (names == Load::Read) {
@@ -91,13 +93,14 @@ Cycle readChangedFiles(Panel& panel) {
         if (!showNewNames(panel)) return Cycle::Missed;
     }
 
-    if (unreadable(ndf::LoadInhibits(s, when))) return Cycle::Missed;
+    if (unreadable(TraceLoad(s, NdfTable::Inhibits, ndf::LoadInhibits(s, when)))) return Cycle::Missed;
     return Cycle::Complete;
 }
 
 void completeCycle(Panel& panel) {
     PanelState& s = panel.state;
     if (!isTrue(s.SwitcherLinkOk)) panel.view.setStatusText(3, s.ServerPath);
+    TraceServerBack(isTrue(s.ServerLost));
     s.SwitcherLinkOk = True;
     s.MissedCycles = 0;
     s.ServerLost = False;
@@ -109,11 +112,13 @@ void completeCycle(Panel& panel) {
 void missCycle(Panel& panel) {
     PanelState& s = panel.state;
     PanelView& v = panel.view;
+    TraceMissedCycle(s);
     if (++s.MissedCycles <= s.TimeOutCycles) return;
     s.MissedCycles = 0;
     if (isTrue(s.ServerLost)) return;
 
     s.ServerLost = True;
+    TraceServerLost();
     s.SwitcherLinkOk = False;
     setCaption(v, texts::CaptionNotConnected);
     v.setStatusText(1, texts::SerialLinkNc);
@@ -129,7 +134,8 @@ void FileModeTick(Panel& panel) {
     Cycle cycle = Cycle::Missed;
     try {
         cycle = readChangedFiles(panel);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        TraceCycleProblem(e.what());
         cycle = Cycle::Missed;  // a table too short for a lookup, a file replaced while read
     }
     switch (cycle) {

@@ -1,6 +1,7 @@
 #include "core/Take.h"
 
 #include "core/SalvoMode.h"
+#include "core/TraceFileMode.h"
 #include "link/Outbound.h"
 
 #include <cstdint>
@@ -101,6 +102,7 @@ bool SendCrosspointFile(Panel& panel, int source, int destination) {
     CommandFile file;
     const bool sent = buildCommandFile(s.SwitcherType, source, destination, file) &&
                       writeAtStart(std::filesystem::path(s.ServerPath + file.name), file.bytes);
+    TraceCommandFile(file.name, file.bytes, source, destination, sent);
     if (!sent)
         panel.view.messageBox("Error Sending Crosspoint Command To Server!", "Command Error", MsgIcon::Critical);
     return sent;

@@ -1,6 +1,7 @@
 #include "files/NetworkFiles.h"
 
 #include "core/ChannelError.h"
+#include "core/TraceFileMode.h"
 #include "files/NdfTables.h"
 
 #include <exception>
@@ -23,6 +24,7 @@ bool failRead(Panel& panel, ReadStep step) {
         "Error Reading Inhibit Information File!",
         "Error Reading Status Information File!",
     };
+    TraceServerFilesFailed(messages[static_cast<int>(step)]);
     panel.view.messageBox(messages[static_cast<int>(step)], ReadErrorTitle, MsgIcon::Critical);
     if (step != ReadStep::Inhibits) panel.state.SwitcherLinkOk = False;
     return false;

@@ -18,6 +18,7 @@
 #include "core/Selector.h"
 #include "link/Outbound.h"
 #include "link/RxDrain.h"
+#include "link/TraceSummary.h"
 #include "platform/TcpSocket.h"
 
 #include <exception>
@@ -118,6 +119,7 @@ void retryTableRequests(Panel& panel) {
 void pollOrTimeOut(Panel& panel) {
     PanelState& s = panel.state;
     if (s.UnansweredPolls > s.IpTimeOut) {
+        TraceTimeOut(s.UnansweredPolls);
         DisconnectFromServer(panel);
         s.UnansweredPolls = 0;
         return;
@@ -130,13 +132,16 @@ void pollOrTimeOut(Panel& panel) {
 
 void ConnectToServer(Panel& panel) {
     const PanelState& s = panel.state;
+    TraceConnectAttempt(s.IpAddress, s.IpPort);
     const bool started = panel.socket && panel.socket->connectToHost(s.IpAddress, s.IpPort);
     if (started) return;  // the connected or the closed event follows
+    TraceLinkEvent("connect attempt could not start");
     closeSocket(panel);
     panel.view.messageBox(UnableToConnect, ProgramTitle, MsgIcon::None, MsgButtons::Ok);
 }
 
 void DisconnectFromServer(Panel& panel) {
+    TraceLinkEvent("disconnected");
     closeSocket(panel);
     panel.view.setStatusText(2, texts::DestControlledNone);
     SetSwitcherLink(panel, false);
@@ -172,6 +177,7 @@ void SetSwitcherLink(Panel& panel, bool ok) {
 }
 
 void OnSocketConnected(Panel& panel) {
+    TraceLinkEvent("connected");
     PanelState& s = panel.state;
     s.SocketConnected = True;
     panel.view.setMenuCaption(MainMenu::Connect, MenuDisconnect);
@@ -189,6 +195,7 @@ void OnSocketDataArrival(Panel& panel) {
 }
 
 void OnSocketClosed(Panel& panel) {
+    TraceLinkEvent("connection closed by the server or the network");
     closeSocket(panel);
     panel.state.SocketConnected = False;
     SetSwitcherLink(panel, false);

@@ -12,6 +12,7 @@
 #include "link/Connection.h"
 #include "link/Inbound.h"
 #include "link/Outbound.h"
+#include "link/TraceSummary.h"
 
 #include <algorithm>
 #include <cstring>
@@ -85,6 +86,7 @@ Handler handlerFor(std::uint8_t c) {
 // byte, or everything when there is none.
 void discardOversizedMessage(PanelState& s, std::string_view pending) {
     const std::size_t next = firstCommandByte(pending, 1, pending.size());
+    TraceDiscarded(pending.substr(0, next), Discard::Oversized);
     DiscardFront(s, next == std::string_view::npos ? static_cast<std::int64_t>(pending.size())
                                                    : static_cast<std::int64_t>(next));
 }
@@ -102,6 +104,7 @@ bool ProcessCommand(Panel& panel) {
             const auto c = static_cast<std::uint8_t>(pending[0]);
             if (!isCommandByte(c)) {
                 const std::size_t start = firstCommandByte(pending, 0, pending.size());
+                TraceDiscarded(pending.substr(0, start), Discard::Resynchronisation);
                 DiscardFront(s, start == std::string_view::npos ? static_cast<std::int64_t>(pending.size())
                                                                 : static_cast<std::int64_t>(start));
                 took = true;
@@ -109,6 +112,7 @@ bool ProcessCommand(Panel& panel) {
             }
 
             if (isOneByteMessage(c)) {
+                TraceReceived(pending.substr(0, 1));
                 DiscardFront(s, 1);
                 actOnOneByteMessage(panel, c);
                 return true;
@@ -125,6 +129,7 @@ bool ProcessCommand(Panel& panel) {
             const std::size_t cut = n >= 2 ? firstCommandByte(pending, 1, static_cast<std::size_t>(n) - 1)
                                            : std::string_view::npos;
             if (cut != std::string_view::npos) {
+                TraceDiscarded(pending.substr(0, cut), Discard::CutShort);
                 DiscardFront(s, static_cast<std::int64_t>(cut));
                 took = true;
                 continue;
@@ -133,6 +138,7 @@ bool ProcessCommand(Panel& panel) {
             // Taken off the buffer before the handler runs: a handler that
             // shows a modal window may see ProcessCommand run again meanwhile.
             const std::string message = TrimBuffer(s, n);
+            TraceReceived(message);
             if (Handler handler = handlerFor(c)) handler(panel, message);
             return true;
         }

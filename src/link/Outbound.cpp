@@ -11,6 +11,7 @@
 
 #include "link/ByteManipulation.h"
 #include "link/Connection.h"
+#include "link/TraceSummary.h"
 #include "platform/TcpSocket.h"
 
 #include <chrono>
@@ -52,6 +53,7 @@ void buildAndSend(Panel& panel, Build&& build) {
 
 bool SendToSwitcher(Panel& panel, const std::string& message) {
     if (!socketUsable(panel)) {
+        TraceSendFailed(message, "not connected");
         DisconnectFromServer(panel);
         return false;
     }
@@ -59,6 +61,7 @@ bool SendToSwitcher(Panel& panel, const std::string& message) {
     if (socket.pendingWriteBytes() > SendBacklogLimit) {
         // The server takes nothing any more; waiting on the panel's only
         // thread would freeze it. The connection is given up.
+        TraceSendFailed(message, "the server takes nothing more; the connection is given up");
         DisconnectFromServer(panel);
         return false;
     }
@@ -72,13 +75,18 @@ bool SendToSwitcher(Panel& panel, const std::string& message) {
         if (taken < 1) {
             // Nothing was taken: the message is dropped. If part of it went
             // out already, the stream is broken and the connection with it.
+            TraceSendFailed(message, sent > 0 ? "refused part-way; the connection is given up" : "refused by the socket");
             if (sent > 0) DisconnectFromServer(panel);
             return false;
         }
         sent += static_cast<std::size_t>(taken);
-        if (sent >= message.size()) return true;
+        if (sent >= message.size()) {
+            TraceSent(message);
+            return true;
+        }
         if (std::chrono::steady_clock::now() >= deadline || !socketUsable(panel)) break;
     }
+    TraceSendFailed(message, "not all taken in time; the connection is given up");
     DisconnectFromServer(panel);
     return false;
 }

@@ -17,20 +17,28 @@ private slots:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<Action>("action");
         QTest::addColumn<QString>("configDir");
-        QTest::newRow("nothing") << QStringList{} << Action::Run << "";
-        QTest::newRow("config dir, separate value") << QStringList{"--config-dir", "/tmp/a"} << Action::Run << "/tmp/a";
-        QTest::newRow("config dir, joined value") << QStringList{"--config-dir=/tmp/b"} << Action::Run << "/tmp/b";
-        QTest::newRow("help wins") << QStringList{"--config-dir", "x", "--help"} << Action::Help << "x";
-        QTest::newRow("version") << QStringList{"--version"} << Action::Version << "";
-        QTest::newRow("unknown option") << QStringList{"--bogus"} << Action::Error << "";
-        QTest::newRow("stray argument") << QStringList{"file.ini"} << Action::Error << "";
-        QTest::newRow("missing value") << QStringList{"--config-dir"} << Action::Error << "";
-        QTest::newRow("empty value") << QStringList{"--config-dir="} << Action::Error << "";
+        QTest::addColumn<QString>("trace");
+        QTest::newRow("nothing") << QStringList{} << Action::Run << "" << "";
+        QTest::newRow("config dir, separate value") << QStringList{"--config-dir", "/tmp/a"} << Action::Run << "/tmp/a" << "";
+        QTest::newRow("config dir, joined value") << QStringList{"--config-dir=/tmp/b"} << Action::Run << "/tmp/b" << "";
+        QTest::newRow("help wins") << QStringList{"--config-dir", "x", "--help"} << Action::Help << "x" << "";
+        QTest::newRow("version") << QStringList{"--version"} << Action::Version << "" << "";
+        QTest::newRow("unknown option") << QStringList{"--bogus"} << Action::Error << "" << "";
+        QTest::newRow("stray argument") << QStringList{"file.ini"} << Action::Error << "" << "";
+        QTest::newRow("missing value") << QStringList{"--config-dir"} << Action::Error << "" << "";
+        QTest::newRow("empty value") << QStringList{"--config-dir="} << Action::Error << "" << "";
+        QTest::newRow("trace to a file") << QStringList{"--trace", "/tmp/p.log"} << Action::Run << "" << "/tmp/p.log";
+        QTest::newRow("trace to standard error") << QStringList{"--trace", "-"} << Action::Run << "" << "-";
+        QTest::newRow("trace, joined value, with config dir")
+            << QStringList{"--trace=t.log", "--config-dir", "d"} << Action::Run << "d" << "t.log";
+        QTest::newRow("trace without a file") << QStringList{"--trace"} << Action::Error << "" << "";
+        QTest::newRow("trace, empty value") << QStringList{"--trace="} << Action::Error << "" << "";
     }
     void parse() {
         QFETCH(QStringList, args);
         QFETCH(Action, action);
         QFETCH(QString, configDir);
+        QFETCH(QString, trace);
         std::vector<std::string> v;
         for (const QString& a : args) v.push_back(a.toStdString());
         const CommandLine cmd = ParseCommandLine(v);
@@ -39,6 +47,13 @@ private slots:
             QVERIFY(!cmd.error.empty());
         else
             QCOMPARE(QString::fromStdString(cmd.configDir), configDir);
+        QCOMPARE(QString::fromStdString(cmd.traceTarget), trace);
+    }
+
+    void helpNamesTheTraceOption() {
+        const std::string help = CommandLineHelp();
+        QVERIFY(help.find("--trace FILE") != std::string::npos);
+        QVERIFY(help.find("standard error") != std::string::npos);
     }
 
     void configDirIsCreatedAndEndsInSeparator() {

@@ -103,16 +103,29 @@ public:
     }
 };
 
-void writeConfig(const QString& dir, bool tcpIp, const QString& serverPath, int port) {
+// ipPassword as stored: each character shifted down by its 1-based position.
+void writeConfig(const QString& dir, bool tcpIp, const QString& serverPath, int port, const QString& ipPassword = {}) {
     QFile f(dir + "/trqntpnl.ini");
     QVERIFY(f.open(QIODevice::WriteOnly));
     const QString text = QString(
         "[SETUP]\r\nTCP/IP Mode=%1\r\n"
         "[SERIAL]\r\nServer path=%2\r\nRefresh Rate=50\r\nTime Out=5\r\n"
-        "[TCP/IP]\r\nIP Address=127.0.0.1\r\nTCP/IP Port=%3\r\nIP Poll Period=1\r\nIP Time Out=5\r\nIP Password=\r\n"
+        "[TCP/IP]\r\nIP Address=127.0.0.1\r\nTCP/IP Port=%3\r\nIP Poll Period=1\r\nIP Time Out=5\r\nIP Password=%4\r\n"
         "[CONFIG]\r\nOutput=1\r\nHide Inhibits=Yes\r\nDisplay List=\r\nStay On Top=No\r\n"
-        "[SECURITY]\r\nUser Name=op\r\nPassword=\r\n").arg(tcpIp ? "Yes" : "No", serverPath).arg(port);
+        "[SECURITY]\r\nUser Name=op\r\nPassword=\r\n").arg(tcpIp ? "Yes" : "No", serverPath).arg(port).arg(ipPassword);
     f.write(text.toLatin1());
+}
+
+QString storedIpPassword(const QString& clear) {
+    QString stored;
+    for (int i = 0; i < clear.size(); ++i) stored += QChar(clear[i].unicode() - (i + 1));
+    return stored;
+}
+
+// The port a TCP/IP simulator started with --port 0 listens on, or 0.
+int listeningPort(Child& sim) {
+    const QRegularExpressionMatch m = QRegularExpression(":(\\d+)").match(sim.waitForLineContaining("listening on"));
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
 }
 
 bool isLive(const PanelState& s) {
@@ -229,6 +242,50 @@ private slots:
         QVERIFY(isLive(panel.waitForState(isLive)));
         QVERIFY(panel.command("quit"));
         QVERIFY(panel.process().waitForFinished(WaitMs));
+    }
+
+    // A session with a server that asks for a password, traced: the link is
+    // all there, the password nowhere.
+    void traceRecordsTheSessionWithoutThePassword() {
+        QTemporaryDir config;
+        const QString password = "letmein";
+        Child sim("routelet-sim");
+        QVERIFY(sim.start({"--port", "0", "--password", password}));
+        const int port = listeningPort(sim);
+        QVERIFY2(port > 0, qPrintable(sim.log()));
+        writeConfig(config.path(), true, "", port, storedIpPassword(password));
+        const QString tracePath = config.path() + "/panel.trace";
+
+        PanelProcess panel;
+        QVERIFY(panel.start({"--config-dir", config.path(), "--automation", "--trace", tracePath}));
+        const PanelState live = panel.waitForState(
+            [](const PanelState& s) { return isLive(s) && s.at("caption") == "TRQ KVR-3 Routelet - Connected"; });
+        QVERIFY2(isLive(live), qPrintable(panel.log() + "\n--- sim ---\n" + sim.log()));
+        QVERIFY2(!stepAndTake(panel).isEmpty(), qPrintable(panel.log()));
+        QVERIFY2(!sim.waitForLineContaining("take:").isEmpty(), qPrintable(sim.log()));
+        QVERIFY(panel.command("quit"));
+        QVERIFY(panel.process().waitForFinished(WaitMs));
+
+        QFile file(tracePath);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString trace = QString::fromLatin1(file.readAll());
+        for (const QString& expected :
+             {QString("routelet %1 started").arg(ROUTELET_VERSION), QString("link connect attempt to 127.0.0.1 port %1").arg(port),
+              QString("link connected"), QString("| password request"),
+              QString("tx 80 00 07 ** ** ** ** ** ** ** ** FF | login, 7 characters"), QString("| source names, "),
+              QString("| take: source "), QString("routelet stopped")})
+            QVERIFY2(trace.contains(expected), qPrintable(expected + "\n--- trace ---\n" + trace));
+        QVERIFY(!trace.contains(password));
+        QVERIFY(!trace.contains("6C 65 74 6D 65 69 6E"));
+    }
+
+    void traceFileThatCannotBeOpenedStopsStartUp() {
+        QTemporaryDir config;
+        PanelProcess panel;
+        QVERIFY(panel.start({"--config-dir", config.path(), "--trace", config.path() + "/no/such/dir/t.log"}));
+        QVERIFY(panel.process().waitForFinished(WaitMs));
+        QCOMPARE(panel.process().exitCode(), 1);
+        QVERIFY(QString::fromLocal8Bit(panel.process().readAllStandardError()).contains("cannot open trace file"));
     }
 };
 
