@@ -1,8 +1,7 @@
 #include "link/Inbound.h"
 
 #include "support/Bytes.h"
-#include "support/FakeSocket.h"
-#include "support/FakeView.h"
+#include "support/FakeLink.h"
 
 #include <QtTest>
 
@@ -11,15 +10,6 @@ using namespace routelet::test;
 using namespace std::string_literals;
 
 namespace {
-
-struct Link {
-    PanelState state;
-    FakeView view;
-    FakeSocket socket;
-    Panel panel{state, view, &socket};
-    Link() { InitPanelState(state); }
-    std::string sent() const { return toHex(socket.sent); }
-};
 
 // Name table: type, characters per name, first entry read, (name, number)s.
 std::string nameTable(int type, int length, int first, const std::vector<std::pair<std::string, int>>& entries) {
@@ -46,7 +36,7 @@ std::string withChecksum(std::string message, int checksum) {
 }
 
 // A switcher of four sources and four destinations with every table in.
-void loadSmallSwitcher(Link& link) {
+void loadSmallSwitcher(FakeLink& link) {
     PanelState& s = link.state;
     s.NumSources = 4;
     s.NumDestinations = 4;
@@ -82,13 +72,13 @@ private slots:
     void deviceQuery() {
         QFETCH(QString, message);
         QFETCH(bool, answered);
-        Link link;
+        FakeLink link;
         ProcessDeviceQuery(link.panel, hex(message.toStdString()));
         QCOMPARE(link.sent(), std::string(answered ? "81 04 01 05 FF" : ""));
     }
 
     void passwordRequestWithStoredPassword() {
-        Link link;
+        FakeLink link;
         link.state.IpPassword = "abc";
         ProcessPasswordRequest(link.panel, hex("F2 02 00 00 00 00 00 00 00 00 00 77 FF"));  // checksum not tested
         QCOMPARE(link.sent(), std::string("80 00 03 61 62 63 29 FF"));
@@ -96,7 +86,7 @@ private slots:
     }
 
     void passwordRequestOpensOnePrompt() {
-        Link link;
+        FakeLink link;
         link.state.StayOnTop = ZOrderTopMost;
         const std::string request = hex("F2 02 00 00 00 00 00 00 00 00 00 02 FF");
         ProcessPasswordRequest(link.panel, request);
@@ -117,7 +107,7 @@ private slots:
     }
     void passwordRequestIgnored() {
         QFETCH(QString, message);
-        Link link;
+        FakeLink link;
         link.state.IpPassword = "abc";
         ProcessPasswordRequest(link.panel, hex(message.toStdString()));
         link.state.IpPassword.clear();
@@ -138,7 +128,7 @@ private slots:
     void switcherType() {
         QFETCH(QString, message);
         QFETCH(int, type);
-        Link link;
+        FakeLink link;
         ProcessSwitcherType(link.panel, hex(message.toStdString()));
         QCOMPARE(int(link.state.SwitcherType), type);
     }
@@ -146,7 +136,7 @@ private slots:
     // ---- name tables ----
 
     void sourceTableSortsByName() {
-        Link link;
+        FakeLink link;
         const std::string message = nameTable(10, 8, 0, {{"beta    ", 0}, {"Alpha   ", 1}, {"gamma   ", 2}});
         QCOMPARE(message.size(), std::size_t(39));
         link.view.input = "NoSystem";
@@ -167,7 +157,7 @@ private slots:
     }
 
     void sourceTableOn1301AddsTheOffSource() {
-        Link link;
+        FakeLink link;
         link.state.SwitcherType = 1301;
         ProcessAlphaTable(link.panel, nameTable(10, 8, 0, {{"beta    ", 0}, {"Alpha   ", 1}, {"gamma   ", 2}}));
         const PanelState& s = link.state;
@@ -179,7 +169,7 @@ private slots:
     }
 
     void sourceCountChangeAsksForTheInhibitMap() {
-        Link link;
+        FakeLink link;
         link.state.PendingRequests = 0;
         ProcessAlphaTable(link.panel, nameTable(10, 2, 0, {{"aa", 0}, {"bb", 1}}));
         QCOMPARE(link.sent(), std::string("F2 00 20 00 00 00 00 00 00 00 00 20 FF"));
@@ -187,7 +177,7 @@ private slots:
     }
 
     void sameSourceCountKeepsTheInhibitMap() {
-        Link link;
+        FakeLink link;
         loadSmallSwitcher(link);
         link.state.InhibitMap.set(2, 3, 1);
         ProcessAlphaTable(link.panel, nameTable(10, 2, 0, {{"aa", 0}, {"bb", 1}, {"cc", 2}, {"dd", 3}}));
@@ -209,7 +199,7 @@ private slots:
         QFETCH(QString, flags);
         QFETCH(int, previousCount);
         QFETCH(QString, fitted);
-        Link link;
+        FakeLink link;
         link.state.DisplayListFlags = flags.toStdString();
         link.state.NumSources = previousCount;
         ProcessAlphaTable(link.panel, nameTable(10, 1, 0, {{"a", 0}, {"b", 1}, {"c", 2}}));
@@ -217,7 +207,7 @@ private slots:
     }
 
     void entriesBeforeTheFirstAreEmpty() {
-        Link link;
+        FakeLink link;
         ProcessAlphaTable(link.panel, nameTable(10, 1, 2, {{"z", 5}, {"y", 6}, {"b", 1}, {"a", 2}}));
         // entries 0 and 1 are not read: empty names, number 0 (twice)
         QCOMPARE(link.state.SourceList, (std::vector<std::string>{"", "", "a", "b"}));
@@ -238,7 +228,7 @@ private slots:
     }
     void nameTableIgnored() {
         QFETCH(QByteArray, message);
-        Link link;
+        FakeLink link;
         const PanelState before = link.state;
         ProcessAlphaTable(link.panel, message.toStdString());
         QCOMPARE(link.state.SourceList, before.SourceList);
@@ -247,7 +237,7 @@ private slots:
     }
 
     void numberBeyondTheTableEndsTheHandling() {
-        Link link;
+        FakeLink link;
         ProcessAlphaTable(link.panel, nameTable(10, 2, 0, {{"aa", 0}, {"bb", 7}}));
         QCOMPARE(link.state.SourceAlphas, (std::vector<std::string>{"aa", "bb", "- Off -"}));  // stored before the fault
         QCOMPARE(link.state.SourceList.size(), std::size_t(256));                             // not reached
@@ -255,7 +245,7 @@ private slots:
     }
 
     void destinationTable() {
-        Link link;
+        FakeLink link;
         link.state.OutputChannel = 1;
         link.state.Crosspoints[1].Sources[0] = 42;
         ProcessAlphaTable(link.panel, nameTable(20, 3, 0, {{"VTR", 1}, {"MON", 0}}));
@@ -272,7 +262,7 @@ private slots:
     }
 
     void destinationTableWithoutTheOutputChannel() {
-        Link link;
+        FakeLink link;
         link.state.OutputChannel = 5;
         link.state.DestIndex = 3;
         link.state.PendingRequests = PendingDestNames;
@@ -284,7 +274,7 @@ private slots:
     }
 
     void salvoTable() {
-        Link link;
+        FakeLink link;
         ProcessAlphaTable(link.panel, nameTable(50, 4, 0, {{"news", 0}, {"Live", 1}}));
         QCOMPARE(link.state.SalvoNames, (std::vector<std::string>{"Live", "news"}));
         QCOMPARE(link.state.SalvoListNumbers, (std::vector<std::int16_t>{1, 0}));
@@ -298,7 +288,7 @@ private slots:
     }
 
     void unknownTableTypeChangesNothingButSourceAlphas() {
-        Link link;
+        FakeLink link;
         ProcessAlphaTable(link.panel, nameTable(30, 1, 0, {{"a", 0}}));
         QCOMPARE(link.state.PendingRequests, PendingAll);
         QCOMPARE(link.state.SourceList.size(), std::size_t(256));
@@ -307,7 +297,7 @@ private slots:
     // ---- crosspoint map ----
 
     void crosspointMapForAnotherDestination() {
-        Link link;
+        FakeLink link;
         loadSmallSwitcher(link);
         link.state.PendingRequests = PendingXptMap;
         // one block for destination 2: two entries (3, level 1), (2, level 0), status 9
@@ -324,7 +314,7 @@ private slots:
     }
 
     void crosspointMapTaggedWithThreeNumbers() {
-        Link link;
+        FakeLink link;
         loadSmallSwitcher(link);
         // mode 0x4A: tagged, mode 10; entries: linked dest 3, source 1, linked dest 0
         const std::string block = num14(3) + std::string(1, '\0') + "\x0A" + num14(3) + num14(4) + num14(5) + "\x01" +
@@ -344,7 +334,7 @@ private slots:
     }
 
     void crosspointMapWithNothingRouted() {
-        Link link;
+        FakeLink link;
         loadSmallSwitcher(link);
         link.state.Crosspoints[3].Sources[0] = 1;
         ProcessCrosspointMap(link.panel, crosspointMap(0, 1, 3, num14(0) + "\x00"s));
@@ -375,7 +365,7 @@ private slots:
         QFETCH(QByteArray, message);
         QFETCH(int, sourcesOfDest0);
         QFETCH(bool, bitCleared);
-        Link link;
+        FakeLink link;
         loadSmallSwitcher(link);
         link.state.Crosspoints[0].Sources[0] = 2;
         link.state.PendingRequests = PendingXptMap;
@@ -402,7 +392,7 @@ private slots:
         QFETCH(int, destination);
         QFETCH(bool, salvoMode);
         QFETCH(QString, shown);
-        Link link;
+        FakeLink link;
         loadSmallSwitcher(link);
         link.state.SourcePositionTcp = {3, 2, 0, 1};  // the last entry is not used
         link.state.SourceList = {"S2", "X", "Y", "S3"};
@@ -423,7 +413,7 @@ private slots:
     }
     void takeIgnored() {
         QFETCH(QByteArray, message);
-        Link link;
+        FakeLink link;
         loadSmallSwitcher(link);
         link.view.input = "before";
         ProcessTake(link.panel, message.toStdString());
@@ -434,7 +424,7 @@ private slots:
     // ---- inhibit map ----
 
     void inhibitRunWithFlagBit() {
-        Link link;
+        FakeLink link;
         link.state.NumSources = 200;
         link.state.InhibitMap.resize(256, 200);
         link.state.InhibitMap.set(3, 150, 1);
@@ -454,7 +444,7 @@ private slots:
     }
 
     void inhibitRunsBeyondTheSourcesAreCut() {
-        Link link;
+        FakeLink link;
         loadSmallSwitcher(link);
         // a run of 16319 inhibited sources for a switcher of four
         ProcessInhibitMap(link.panel, inhibitMap(2, 0, num14(1) + hex("7F 7F") + num14(1) + hex("42 00")));
@@ -474,7 +464,7 @@ private slots:
     }
     void inhibitMapRejected() {
         QFETCH(QByteArray, message);
-        Link link;
+        FakeLink link;
         loadSmallSwitcher(link);
         link.state.PendingRequests = PendingInhibitMap;
         ProcessInhibitMap(link.panel, message.toStdString());
@@ -484,7 +474,7 @@ private slots:
     }
 
     void inhibitMapBeyondTheDestinationsStopsThere() {
-        Link link;
+        FakeLink link;
         loadSmallSwitcher(link);
         link.state.PendingRequests = PendingInhibitMap;
         const std::string block = num14(1) + hex("41 00");
@@ -497,7 +487,7 @@ private slots:
     // ---- salvo events ----
 
     void salvoEvents() {
-        Link link;
+        FakeLink link;
         // salvo 0: key 3, no events; salvo 1: key 0, one 13-byte event record
         const std::string data = "\x00"s + num14(2) + num14(0) + num14(3) + num14(0) + num14(0) + num14(1) +
                                  std::string(13, '\x05');
@@ -509,7 +499,7 @@ private slots:
     }
 
     void salvoEventsWithoutSalvos() {
-        Link link;
+        FakeLink link;
         ReceiveSalvoEvents(link.panel, framed(0xEB, "\x00"s + num14(0) + num14(0)));
         QCOMPARE(link.state.SalvoNames, std::vector<std::string>{"No Salvos"});
         QCOMPARE(link.state.NumSalvos, 0);
@@ -528,7 +518,7 @@ private slots:
     }
     void salvoEventsRejected() {
         QFETCH(QByteArray, message);
-        Link link;
+        FakeLink link;
         ReceiveSalvoEvents(link.panel, message.toStdString());
         QCOMPARE(link.state.NumSalvos, 0);
         QVERIFY(link.state.SalvoKeys.empty());
