@@ -10,9 +10,8 @@
 #include "link/RxDrain.h"
 #include "platform/QtTcpSocket.h"
 #include "support/FakeView.h"
+#include "support/LoopbackLink.h"
 
-#include <QPointer>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
 
@@ -27,50 +26,8 @@ namespace {
 const std::string TableRequestAll("\xF2\x00\x27\x01\x00\x00\x00\x00\x00\x00\x00\x28\xFF", 13);
 
 // The panel of one test: state, a recording main window and the real socket,
-// wired as the main window wires them, plus the server it talks to.
-struct Link {
-    PanelState state;
-    FakeView view;
-    QtTcpSocket socket;
-    Panel panel{state, view, &socket};
-    QTcpServer server;
-    QPointer<QTcpSocket> peer;
-    int closedEvents = 0;
-
-    Link() {
-        InitPanelState(state);
-        state.TcpIpMode = True;
-        socket.onConnected = [this] { OnSocketConnected(panel); };
-        socket.onDataArrival = [this] { OnSocketDataArrival(panel); };
-        socket.onClosed = [this] {
-            ++closedEvents;
-            OnSocketClosed(panel);
-        };
-        server.listen(QHostAddress::LocalHost, 0);
-        state.IpAddress = "127.0.0.1";
-        state.IpPort = server.serverPort();
-    }
-
-    // ConnectToServer and wait for both ends; the peer is the server's side.
-    bool connect() {
-        ConnectToServer(panel);
-        if (!QTest::qWaitFor([&] { return isTrue(state.SocketConnected) && server.hasPendingConnections(); }))
-            return false;
-        peer = server.nextPendingConnection();
-        return peer != nullptr;
-    }
-
-    void serverSends(const QByteArray& bytes) {
-        peer->write(bytes);
-        peer->flush();
-    }
-
-    // Everything the panel has sent to the server so far.
-    QByteArray serverReceived(int atLeast) {
-        (void)QTest::qWaitFor([&] { return peer && peer->bytesAvailable() >= atLeast; }, 3000);
-        return peer ? peer->readAll() : QByteArray();
-    }
-};
+// plus the server it talks to.
+using Link = test::LoopbackLink;
 
 bool dispatcherBuilt() {
     PanelState s;

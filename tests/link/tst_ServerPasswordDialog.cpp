@@ -5,13 +5,12 @@
 #include "link/ServerPasswordDialog.h"
 #include "platform/QtTcpSocket.h"
 #include "support/FakeView.h"
+#include "support/LoopbackLink.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
 
@@ -32,34 +31,10 @@ public:
     void closeServerPasswordPrompt() override { prompt.close(); }
 };
 
-struct Fixture {
-    PanelState state;
-    PromptView view;
-    QtTcpSocket socket;
-    Panel panel{state, view, &socket};
-    QTcpServer server;
-    QPointer<QTcpSocket> peer;
+struct Fixture : test::BasicLoopbackLink<PromptView> {
     bool watchdogFired = false;
 
-    Fixture() {
-        InitPanelState(state);
-        state.TcpIpMode = True;
-        state.IpAddress = "127.0.0.1";
-        view.panel = &panel;
-        socket.onConnected = [this] { OnSocketConnected(panel); };
-        socket.onDataArrival = [this] { OnSocketDataArrival(panel); };
-        socket.onClosed = [this] { OnSocketClosed(panel); };
-        server.listen(QHostAddress::LocalHost, 0);
-        state.IpPort = server.serverPort();
-    }
-
-    bool connect() {
-        ConnectToServer(panel);
-        if (!QTest::qWaitFor([&] { return isTrue(state.SocketConnected) && server.hasPendingConnections(); }))
-            return false;
-        peer = server.nextPendingConnection();
-        return peer != nullptr;
-    }
+    Fixture() { view.panel = &panel; }
 
     // Shows the prompt and runs `act` on it once it is up; returns when the
     // prompt has closed. A watchdog closes a prompt that `act` left open.
@@ -75,11 +50,6 @@ struct Fixture {
         });
         watchdog.start(5000);
         view.showServerPasswordPrompt();
-    }
-
-    QByteArray serverReceived(int atLeast) {
-        (void)QTest::qWaitFor([&] { return peer && peer->bytesAvailable() >= atLeast; }, 3000);
-        return peer ? peer->readAll() : QByteArray();
     }
 };
 
