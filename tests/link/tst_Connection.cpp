@@ -1,14 +1,10 @@
 // The connection's life cycle against a real server on 127.0.0.1: connect,
 // data arrival, the switcher link, the poll and its time-out, drops and
 // reconnects, the once-per-connection set-up and the receive drain.
-//
-// Some cases need the message dispatcher or the outbound messages; while
-// those are still placeholders the cases say so and are skipped.
 #include "link/Connection.h"
 #include "link/Dispatcher.h"
 #include "link/Outbound.h"
 #include "link/RxDrain.h"
-#include "platform/QtTcpSocket.h"
 #include "support/FakeView.h"
 #include "support/LoopbackLink.h"
 
@@ -18,7 +14,6 @@
 #include <memory>
 
 using namespace routelet;
-using routelet::platform::QtTcpSocket;
 using routelet::test::FakeView;
 
 namespace {
@@ -28,29 +23,6 @@ const std::string TableRequestAll("\xF2\x00\x27\x01\x00\x00\x00\x00\x00\x00\x00\
 // The panel of one test: state, a recording main window and the real socket,
 // plus the server it talks to.
 using Link = test::LoopbackLink;
-
-bool dispatcherBuilt() {
-    PanelState s;
-    FakeView v;
-    Panel p{s, v, nullptr};
-    s.RxBuffer = "\xE8\x0A";  // an unfinished message: nothing may be taken
-    return !ProcessCommand(p) && s.RxBuffer == "\xE8\x0A";
-}
-
-bool outboundBuilt() {
-    PanelState s;
-    InitPanelState(s);
-    FakeView v;
-    QtTcpSocket unconnected;
-    Panel p{s, v, &unconnected};
-    SendInfoRequest(p, PendingXptMap);  // dropped, but the mask is recorded
-    return s.PendingRequests == PendingXptMap;
-}
-
-#define REQUIRE_DISPATCHER() \
-    if (!dispatcherBuilt()) QSKIP("needs the message dispatcher")
-#define REQUIRE_OUTBOUND() \
-    if (!outboundBuilt()) QSKIP("needs the outbound messages")
 
 void verifyNotConnectedTexts(const FakeView& v) {
     QCOMPARE(v.menuCaptions.at(MainMenu::Connect), std::string("&Connect"));
@@ -211,7 +183,6 @@ private slots:
     }
 
     void eachTickPollsTheServer() {
-        REQUIRE_OUTBOUND();
         Link l;
         QVERIFY(l.connect());
         TcpPollTick(l.panel);
@@ -229,15 +200,12 @@ private slots:
         TcpPollTick(l.panel);
         QCOMPARE(l.state.RequestRetryTicks, 0);
         QCOMPARE(l.state.PendingRequests, PendingXptMap);
-        if (outboundBuilt()) {
-            const QByteArray sent = l.serverReceived(22 + 13);
-            const QByteArray request("\xF2\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x01\xFF", 13);
-            QCOMPARE(sent.count(request), 1);
-        }
+        const QByteArray sent = l.serverReceived(22 + 13);
+        const QByteArray request("\xF2\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x01\xFF", 13);
+        QCOMPARE(sent.count(request), 1);
     }
 
     void dataArrivalFillsRxBufferAndStartsTheDrain() {
-        REQUIRE_DISPATCHER();
         Link l;
         QVERIFY(l.connect());
         l.view.timersOn[MainTimer::Decode] = false;
@@ -251,7 +219,6 @@ private slots:
     }
 
     void switcherLinkUpFromTheServer() {
-        REQUIRE_DISPATCHER();
         Link l;
         QVERIFY(l.connect());
         l.state.UnansweredPolls = 4;
@@ -260,7 +227,6 @@ private slots:
         QCOMPARE(l.state.ServerLinkState, True);
         QCOMPARE(l.state.SwitcherLinkOk, True);
         QCOMPARE(l.state.UnansweredPolls, 0);
-        if (!outboundBuilt()) return;
         QCOMPARE(l.serverReceived(13), QByteArray(TableRequestAll.data(), 13));
         // a repeated F4 only resets the poll count
         l.serverSends("\xF4");
@@ -289,7 +255,6 @@ private slots:
     // in RxBuffer) used to leave "Switcher Link (OK) " and SwitcherLinkOk set
     // on a panel with no connection.
     void linkUpWithoutConnectionEndsNotConnected() {
-        REQUIRE_OUTBOUND();
         Link l;  // never connected
         SetSwitcherLink(l.panel, true);
         QCOMPARE(l.state.SwitcherLinkOk, False);
@@ -298,7 +263,6 @@ private slots:
     }
 
     void drainTakesEveryCompleteMessage() {
-        REQUIRE_DISPATCHER();
         Link l;
         l.state.RxBuffer = std::string(1000, '\xF3') + "\xE8\x0A";
         QCOMPARE(DrainRxBuffer(l.panel, std::chrono::seconds(30)), 1000);
@@ -306,7 +270,6 @@ private slots:
     }
 
     void drainWithSpentBudgetStillTakesOne() {
-        REQUIRE_DISPATCHER();
         Link l;
         l.state.RxBuffer = "\xF3\xF3\xF3";
         QCOMPARE(DrainRxBuffer(l.panel, std::chrono::microseconds(0)), 1);
@@ -314,7 +277,6 @@ private slots:
     }
 
     void decodeTickKeepsTheTimerWhileBytesRemain() {
-        REQUIRE_DISPATCHER();
         Link l;
         l.view.timersOn[MainTimer::Decode] = true;
         l.state.RxBuffer = "\xF3\xE8\x0A";

@@ -1,9 +1,7 @@
 // The server password prompt with real widgets, offscreen; what it sends is
 // read back at a real server on 127.0.0.1.
 #include "link/Connection.h"
-#include "link/Outbound.h"
 #include "link/ServerPasswordDialog.h"
-#include "platform/QtTcpSocket.h"
 #include "support/FakeView.h"
 #include "support/LoopbackLink.h"
 
@@ -17,7 +15,6 @@
 #include <functional>
 
 using namespace routelet;
-using routelet::platform::QtTcpSocket;
 using routelet::test::FakeView;
 
 namespace {
@@ -52,16 +49,6 @@ struct Fixture : test::BasicLoopbackLink<PromptView> {
         view.showServerPasswordPrompt();
     }
 };
-
-bool outboundBuilt() {
-    PanelState s;
-    InitPanelState(s);
-    FakeView v;
-    QtTcpSocket unconnected;
-    Panel p{s, v, &unconnected};
-    SendInfoRequest(p, PendingXptMap);
-    return s.PendingRequests == PendingXptMap;
-}
 
 template <typename T>
 T* child(QDialog& d, const char* name) {
@@ -138,7 +125,7 @@ private slots:
         QVERIFY(openAfterEmptyOk);
         QVERIFY(openAfterEmptyEnter);
         QCOMPARE(f.state.ServerPasswordOpen, False);
-        if (outboundBuilt()) QCOMPARE(f.serverReceived(8), QByteArray("\x80\x00\x03" "abc" "\x29\xFF", 8));
+        QCOMPARE(f.serverReceived(8), QByteArray("\x80\x00\x03" "abc" "\x29\xFF", 8));
     }
 
     void enterSendsTheTypedPassword() {
@@ -150,7 +137,7 @@ private slots:
             QTest::keyClick(box, Qt::Key_Enter);
         });
         QVERIFY(!f.watchdogFired);
-        if (outboundBuilt()) QCOMPARE(f.serverReceived(8), QByteArray("\x80\x00\x03" "abc" "\x29\xFF", 8));
+        QCOMPARE(f.serverReceived(8), QByteArray("\x80\x00\x03" "abc" "\x29\xFF", 8));
     }
 
     void cancelSendsTheEmptyLogin_data() {
@@ -171,7 +158,7 @@ private slots:
         });
         QVERIFY(!f.watchdogFired);
         QCOMPARE(f.state.ServerPasswordOpen, False);
-        if (outboundBuilt()) QCOMPARE(f.serverReceived(5), QByteArray("\x80\x00\x00\x00\xFF", 5));
+        QCOMPARE(f.serverReceived(5), QByteArray("\x80\x00\x00\x00\xFF", 5));
     }
 
     void onlySingleByteCharactersAreTaken() {
