@@ -25,11 +25,6 @@ constexpr int Destinations = 16383;
 constexpr int LevelsPerDestination = 8;
 constexpr std::size_t ChunkSize = 16 * 1024;
 
-void appendNumber(std::string& m, int n) {
-    m.push_back(static_cast<char>(n & 127));
-    m.push_back(static_cast<char>(n >> 7));
-}
-
 std::string withTrailer(std::string m) {
     AppendTrailer(m);
     return m;
@@ -41,16 +36,16 @@ const std::string& fullCrosspointMap() {
         std::mt19937 random(1);
         std::string m(1, '\xF6');
         m.push_back(0x4A);
-        appendNumber(m, Destinations);
-        appendNumber(m, 0);
+        AppendNumber14(m, Destinations);
+        AppendNumber14(m, 0);
         for (int d = 0; d < Destinations; ++d) {
-            appendNumber(m, LevelsPerDestination);
+            AppendNumber14(m, LevelsPerDestination);
             m.push_back(0);
             for (int level = 0; level < LevelsPerDestination; ++level) {
                 m.push_back(1);
-                appendNumber(m, static_cast<int>(random() % 4096));
-                appendNumber(m, level);
-                appendNumber(m, 0);
+                AppendNumber14(m, static_cast<int>(random() % 4096));
+                AppendNumber14(m, level);
+                AppendNumber14(m, 0);
             }
         }
         return withTrailer(m);
@@ -107,9 +102,9 @@ void BM_TakeBurst(benchmark::State& st) {
     std::string burst;
     for (int k = 0; k < 1000; ++k) {
         std::string m(1, '\xFE');
-        appendNumber(m, 1028);
-        appendNumber(m, k % 256);
-        appendNumber(m, (k * 7) % 256);
+        AppendNumber14(m, 1028);
+        AppendNumber14(m, k % 256);
+        AppendNumber14(m, (k * 7) % 256);
         burst += withTrailer(m);
     }
     Link link;
@@ -132,8 +127,8 @@ std::string sourceTable(int n, bool fewDistinct) {
     std::string m(1, '\xFC');
     m.push_back(10);
     m.push_back(8);
-    appendNumber(m, n);
-    appendNumber(m, 0);
+    AppendNumber14(m, n);
+    AppendNumber14(m, 0);
     for (int k = 0; k < n; ++k) {
         std::string name;
         if (fewDistinct) {
@@ -145,7 +140,7 @@ std::string sourceTable(int n, bool fewDistinct) {
         }
         name.resize(8, ' ');
         m += name;
-        appendNumber(m, numbers[static_cast<std::size_t>(k)]);
+        AppendNumber14(m, numbers[static_cast<std::size_t>(k)]);
     }
     return withTrailer(m);
 }

@@ -26,11 +26,6 @@ namespace {
 constexpr int Sources = 512;
 constexpr int Destinations = 512;
 
-void appendNumber(std::string& m, int n) {
-    m.push_back(static_cast<char>(n & 127));
-    m.push_back(static_cast<char>(n >> 7));
-}
-
 std::string finished(std::string m) {
     AppendTrailer(m);
     return m;
@@ -38,29 +33,29 @@ std::string finished(std::string m) {
 
 std::string nameTable(int type, int count) {
     std::string m{'\xFC', static_cast<char>(type), 8};
-    appendNumber(m, count);
-    appendNumber(m, 0);
+    AppendNumber14(m, count);
+    AppendNumber14(m, 0);
     for (int k = 0; k < count; ++k) {
         std::string name = "N" + std::to_string((k * 37) % count);
         name.resize(8, ' ');
         m += name;
-        appendNumber(m, k);
+        AppendNumber14(m, k);
     }
     return finished(m);
 }
 
 std::string crosspointMap() {
     std::string m{'\xF6', 0x4A};
-    appendNumber(m, Destinations);
-    appendNumber(m, 0);
+    AppendNumber14(m, Destinations);
+    AppendNumber14(m, 0);
     for (int d = 0; d < Destinations; ++d) {
-        appendNumber(m, 2);
+        AppendNumber14(m, 2);
         m.push_back(0);
         for (int e = 0; e < 2; ++e) {
             m.push_back(e == 1 && d % 5 == 0 ? 10 : 1);
-            appendNumber(m, (d * 3 + e) % Sources);
-            appendNumber(m, e);
-            appendNumber(m, 0);
+            AppendNumber14(m, (d * 3 + e) % Sources);
+            AppendNumber14(m, e);
+            AppendNumber14(m, 0);
         }
     }
     return finished(m);
@@ -68,10 +63,10 @@ std::string crosspointMap() {
 
 std::string inhibitMap() {
     std::string m{'\xF8', 0};
-    appendNumber(m, Destinations);
-    appendNumber(m, 0);
+    AppendNumber14(m, Destinations);
+    AppendNumber14(m, 0);
     for (int d = 0; d < Destinations; ++d) {
-        appendNumber(m, 2);
+        AppendNumber14(m, 2);
         m += std::string{static_cast<char>(0x40 | (d % 60)), 0};  // inhibited run
         m += std::string{0x3F, 3};                                // free run
     }
@@ -80,11 +75,11 @@ std::string inhibitMap() {
 
 std::string salvoEvents() {
     std::string m{'\xEB', 0};
-    appendNumber(m, 20);
-    appendNumber(m, 0);
+    AppendNumber14(m, 20);
+    AppendNumber14(m, 0);
     for (int k = 0; k < 20; ++k) {
-        appendNumber(m, k % 3);
-        appendNumber(m, 1);
+        AppendNumber14(m, k % 3);
+        AppendNumber14(m, 1);
         m += std::string(13, '\x01');
     }
     return finished(m);

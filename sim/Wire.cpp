@@ -1,32 +1,37 @@
 #include "Wire.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace sim::wire {
 
+namespace {
+
+// The panel's byte helpers take messages as character strings.
+std::string_view asChars(const Bytes& message)
+{
+    return {reinterpret_cast<const char*>(message.data()), message.size()};
+}
+
+} // namespace
+
 void appendFourteen(Bytes& out, int n)
 {
-    const int value = std::clamp(n, 0, MaxFourteenBit);
-    out.push_back(static_cast<std::uint8_t>(value & 127));
-    out.push_back(static_cast<std::uint8_t>(value >> 7));
+    // The panel refuses a number that does not fit; the server clamps it, so
+    // that a model beyond the range still answers.
+    std::string pair;
+    routelet::AppendNumber14(pair, std::clamp(n, 0, routelet::MaxChannelNumber));
+    out.insert(out.end(), pair.begin(), pair.end());
 }
 
 int readFourteen(const Bytes& message, std::size_t offset)
 {
-    return message.at(offset + 1) * 128 + message.at(offset);
-}
-
-std::uint8_t checksum(const Bytes& message, std::size_t from, std::size_t to)
-{
-    unsigned sum = 0;
-    for (std::size_t i = from; i < to && i < message.size(); ++i)
-        sum = (sum + message[i]) % 128;
-    return static_cast<std::uint8_t>(sum);
+    return routelet::CombineBytes(message.at(offset), message.at(offset + 1));
 }
 
 Bytes finish(Bytes message)
 {
-    message.push_back(checksum(message, 1, message.size()));
+    message.push_back(routelet::CalcChecksum(asChars(message), 0));
     message.push_back(EndOfMessage);
     return message;
 }
@@ -35,10 +40,9 @@ bool hasValidFrame(const Bytes& message)
 {
     if (message.size() < 3 || message.back() != EndOfMessage)
         return false;
-    return checksum(message, 1, message.size() - 2) == message[message.size() - 2];
+    // Checksum and end byte are left out of the sum.
+    return routelet::CalcChecksum(asChars(message), 2) == message[message.size() - 2];
 }
-
-bool isCommandByte(std::uint8_t b) { return (b & 0x80) != 0; }
 
 bool isOneByteMessage(std::uint8_t b)
 {

@@ -1,4 +1,6 @@
-// Byte helpers for the server link as the simulator speaks it.
+// Byte helpers for the server link as the simulator speaks it. The 14-bit
+// numbers, the checksum and the command-byte test are the panel's own
+// (link/ByteManipulation.h); this file adds what only the server side needs.
 //
 // Every message starts with a command byte (bit 7 set). One-byte messages are
 // the command byte alone (F5 poll, F4 link up, F1 link down, F3). All other
@@ -11,6 +13,8 @@
 // (see MessageCutter).
 #pragma once
 
+#include "link/ByteManipulation.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,16 +24,14 @@ namespace sim::wire {
 
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr std::uint8_t EndOfMessage = 0xFF;
-constexpr int MaxFourteenBit = 16383;
+using routelet::EndOfMessage;
+using routelet::isCommandByte;
 
-// Appends n (0..16383) as two 7-bit bytes, low group first.
+// Appends n as two 7-bit bytes, low group first; n is clamped to 0..16383.
 void appendFourteen(Bytes& out, int n);
-// high * 128 + low of the two bytes at offset; the caller checks the bounds.
+// high * 128 + low of the two bytes at offset; throws std::out_of_range when
+// they are not both there.
 int readFourteen(const Bytes& message, std::size_t offset);
-
-// Sum of message[from..to) modulo 128, reduced after each addition.
-std::uint8_t checksum(const Bytes& message, std::size_t from, std::size_t to);
 
 // Completes a framed message: appends the checksum of every byte after the
 // command byte, then FF.
@@ -38,7 +40,6 @@ Bytes finish(Bytes message);
 // True when a framed message ends in FF and carries the right checksum.
 bool hasValidFrame(const Bytes& message);
 
-bool isCommandByte(std::uint8_t b);
 bool isOneByteMessage(std::uint8_t b);
 
 // Cuts the byte stream a panel sends into messages. Bytes are appended as they

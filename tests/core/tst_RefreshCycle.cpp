@@ -13,12 +13,6 @@ using namespace routelet::test;
 
 namespace {
 
-std::string name8(const std::string& text) {
-    std::string padded = text;
-    padded.resize(8, ' ');
-    return padded;
-}
-
 const std::string LostText =
     "Error Reading TRQ Server Network Data Files!\r\r"
     "Please verify the TRQ Server Software is running and that the network connection\r"

@@ -1,17 +1,18 @@
 #include "files/Config.h"
 #include "support/FakeView.h"
+#include "support/FileBytes.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
 
 using namespace routelet;
+using test::readBytes;
+using test::writeBytes;
 namespace fs = std::filesystem;
 
 namespace {
@@ -68,16 +69,6 @@ std::string withValues(const std::map<std::string, std::string>& values) {
     return iniText(entries);
 }
 std::string withoutKey(const std::string& key) { return iniText(goodEntries(), key, std::nullopt, true); }
-
-std::string readBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeBytes(const fs::path& p, const std::string& bytes) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 std::string displayListBytes(std::int16_t length, const std::string& flags) {
     std::string b;

@@ -1,26 +1,18 @@
 #include "files/IniFile.h"
 
+#include "support/FileBytes.h"
+
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 using namespace routelet;
+using test::readBytes;
+using test::writeBytes;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string readBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeBytes(const fs::path& p, const std::string& bytes) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 fs::path dirPath(const QTemporaryDir& d) { return fs::path(d.path().toStdString()); }
 

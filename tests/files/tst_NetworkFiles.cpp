@@ -12,12 +12,6 @@ using namespace routelet::test;
 
 namespace {
 
-std::string name8(const std::string& text) {
-    std::string padded = text;
-    padded.resize(8, ' ');
-    return padded;
-}
-
 struct Rig {
     ServerDir dir;
     PanelState s;

@@ -1,25 +1,19 @@
 // The connection's life cycle against a real server on 127.0.0.1: connect,
 // data arrival, the switcher link, the poll and its time-out, drops and
 // reconnects, the once-per-connection set-up and the receive drain.
-//
-// Some cases need the message dispatcher or the outbound messages; while
-// those are still placeholders the cases say so and are skipped.
 #include "link/Connection.h"
 #include "link/Dispatcher.h"
 #include "link/Outbound.h"
 #include "link/RxDrain.h"
-#include "platform/QtTcpSocket.h"
 #include "support/FakeView.h"
+#include "support/LoopbackLink.h"
 
-#include <QPointer>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
 
 #include <memory>
 
 using namespace routelet;
-using routelet::platform::QtTcpSocket;
 using routelet::test::FakeView;
 
 namespace {
@@ -27,73 +21,8 @@ namespace {
 const std::string TableRequestAll("\xF2\x00\x27\x01\x00\x00\x00\x00\x00\x00\x00\x28\xFF", 13);
 
 // The panel of one test: state, a recording main window and the real socket,
-// wired as the main window wires them, plus the server it talks to.
-struct Link {
-    PanelState state;
-    FakeView view;
-    QtTcpSocket socket;
-    Panel panel{state, view, &socket};
-    QTcpServer server;
-    QPointer<QTcpSocket> peer;
-    int closedEvents = 0;
-
-    Link() {
-        InitPanelState(state);
-        state.TcpIpMode = True;
-        socket.onConnected = [this] { OnSocketConnected(panel); };
-        socket.onDataArrival = [this] { OnSocketDataArrival(panel); };
-        socket.onClosed = [this] {
-            ++closedEvents;
-            OnSocketClosed(panel);
-        };
-        server.listen(QHostAddress::LocalHost, 0);
-        state.IpAddress = "127.0.0.1";
-        state.IpPort = server.serverPort();
-    }
-
-    // ConnectToServer and wait for both ends; the peer is the server's side.
-    bool connect() {
-        ConnectToServer(panel);
-        if (!QTest::qWaitFor([&] { return isTrue(state.SocketConnected) && server.hasPendingConnections(); }))
-            return false;
-        peer = server.nextPendingConnection();
-        return peer != nullptr;
-    }
-
-    void serverSends(const QByteArray& bytes) {
-        peer->write(bytes);
-        peer->flush();
-    }
-
-    // Everything the panel has sent to the server so far.
-    QByteArray serverReceived(int atLeast) {
-        (void)QTest::qWaitFor([&] { return peer && peer->bytesAvailable() >= atLeast; }, 3000);
-        return peer ? peer->readAll() : QByteArray();
-    }
-};
-
-bool dispatcherBuilt() {
-    PanelState s;
-    FakeView v;
-    Panel p{s, v, nullptr};
-    s.RxBuffer = "\xE8\x0A";  // an unfinished message: nothing may be taken
-    return !ProcessCommand(p) && s.RxBuffer == "\xE8\x0A";
-}
-
-bool outboundBuilt() {
-    PanelState s;
-    InitPanelState(s);
-    FakeView v;
-    QtTcpSocket unconnected;
-    Panel p{s, v, &unconnected};
-    SendInfoRequest(p, PendingXptMap);  // dropped, but the mask is recorded
-    return s.PendingRequests == PendingXptMap;
-}
-
-#define REQUIRE_DISPATCHER() \
-    if (!dispatcherBuilt()) QSKIP("needs the message dispatcher")
-#define REQUIRE_OUTBOUND() \
-    if (!outboundBuilt()) QSKIP("needs the outbound messages")
+// plus the server it talks to.
+using Link = test::LoopbackLink;
 
 void verifyNotConnectedTexts(const FakeView& v) {
     QCOMPARE(v.menuCaptions.at(MainMenu::Connect), std::string("&Connect"));
@@ -254,7 +183,6 @@ private slots:
     }
 
     void eachTickPollsTheServer() {
-        REQUIRE_OUTBOUND();
         Link l;
         QVERIFY(l.connect());
         TcpPollTick(l.panel);
@@ -272,15 +200,12 @@ private slots:
         TcpPollTick(l.panel);
         QCOMPARE(l.state.RequestRetryTicks, 0);
         QCOMPARE(l.state.PendingRequests, PendingXptMap);
-        if (outboundBuilt()) {
-            const QByteArray sent = l.serverReceived(22 + 13);
-            const QByteArray request("\xF2\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x01\xFF", 13);
-            QCOMPARE(sent.count(request), 1);
-        }
+        const QByteArray sent = l.serverReceived(22 + 13);
+        const QByteArray request("\xF2\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x01\xFF", 13);
+        QCOMPARE(sent.count(request), 1);
     }
 
     void dataArrivalFillsRxBufferAndStartsTheDrain() {
-        REQUIRE_DISPATCHER();
         Link l;
         QVERIFY(l.connect());
         l.view.timersOn[MainTimer::Decode] = false;
@@ -294,7 +219,6 @@ private slots:
     }
 
     void switcherLinkUpFromTheServer() {
-        REQUIRE_DISPATCHER();
         Link l;
         QVERIFY(l.connect());
         l.state.UnansweredPolls = 4;
@@ -303,7 +227,6 @@ private slots:
         QCOMPARE(l.state.ServerLinkState, True);
         QCOMPARE(l.state.SwitcherLinkOk, True);
         QCOMPARE(l.state.UnansweredPolls, 0);
-        if (!outboundBuilt()) return;
         QCOMPARE(l.serverReceived(13), QByteArray(TableRequestAll.data(), 13));
         // a repeated F4 only resets the poll count
         l.serverSends("\xF4");
@@ -332,7 +255,6 @@ private slots:
     // in RxBuffer) used to leave "Switcher Link (OK) " and SwitcherLinkOk set
     // on a panel with no connection.
     void linkUpWithoutConnectionEndsNotConnected() {
-        REQUIRE_OUTBOUND();
         Link l;  // never connected
         SetSwitcherLink(l.panel, true);
         QCOMPARE(l.state.SwitcherLinkOk, False);
@@ -341,7 +263,6 @@ private slots:
     }
 
     void drainTakesEveryCompleteMessage() {
-        REQUIRE_DISPATCHER();
         Link l;
         l.state.RxBuffer = std::string(1000, '\xF3') + "\xE8\x0A";
         QCOMPARE(DrainRxBuffer(l.panel, std::chrono::seconds(30)), 1000);
@@ -349,7 +270,6 @@ private slots:
     }
 
     void drainWithSpentBudgetStillTakesOne() {
-        REQUIRE_DISPATCHER();
         Link l;
         l.state.RxBuffer = "\xF3\xF3\xF3";
         QCOMPARE(DrainRxBuffer(l.panel, std::chrono::microseconds(0)), 1);
@@ -357,7 +277,6 @@ private slots:
     }
 
     void decodeTickKeepsTheTimerWhileBytesRemain() {
-        REQUIRE_DISPATCHER();
         Link l;
         l.view.timersOn[MainTimer::Decode] = true;
         l.state.RxBuffer = "\xF3\xE8\x0A";

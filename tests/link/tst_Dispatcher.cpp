@@ -2,8 +2,7 @@
 
 #include "link/ByteManipulation.h"
 #include "support/Bytes.h"
-#include "support/FakeSocket.h"
-#include "support/FakeView.h"
+#include "support/FakeLink.h"
 
 #include <QtTest>
 
@@ -14,17 +13,6 @@ namespace {
 
 // Switcher-type message for type 1301: an easy effect to watch.
 const std::string SwitcherType1301 = "E5 01 00 00 15 0A 00 00 20 FF";
-
-struct Link {
-    PanelState state;
-    FakeView view;
-    FakeSocket socket;
-    Panel panel{state, view, &socket};
-    Link() { InitPanelState(state); }
-
-    std::string pending() const { return toHex(std::string(RxPending(state))); }
-    std::string sent() const { return toHex(socket.sent); }
-};
 
 // The password prompt is modal: the decoder keeps running behind it.
 class ModalPromptView : public FakeView {
@@ -81,7 +69,7 @@ private slots:
         QFETCH(QString, left);
         QFETCH(QString, answered);
         QFETCH(int, switcherType);
-        Link link;
+        FakeLink link;
         link.state.RxBuffer = hex(received.toStdString());
         bool took = false;
         for (int i = 0; i < calls; ++i) took = ProcessCommand(link.panel);
@@ -92,7 +80,7 @@ private slots:
     }
 
     void messageArrivingInPiecesIsTakenWhole() {
-        Link link;
+        FakeLink link;
         const std::string table = framed(0xFC, hex("0A 05") + num14(1) + num14(0) + "ABCDE" + num14(0));
         link.state.RxBuffer = table.substr(0, 3);  // FC 0A 05
         QVERIFY(!ProcessCommand(link.panel));
@@ -108,7 +96,7 @@ private slots:
     }
 
     void linkStateMessagesAnswerThePollCount() {
-        Link link;
+        FakeLink link;
         link.state.ServerLinkState = True;
         link.state.UnansweredPolls = 7;
         link.state.RxBuffer = hex("F4");
@@ -129,7 +117,7 @@ private slots:
     }
 
     void endlessMessageWithoutEndByteIsDropped() {
-        Link link;
+        FakeLink link;
         const std::string chunk(64 * 1024, '\x01');
         link.state.RxBuffer = hex("F6");
         std::size_t largest = 0;
@@ -150,7 +138,7 @@ private slots:
     }
 
     void oversizedMessageIsDroppedUpToTheNextCommandByte() {
-        Link link;
+        FakeLink link;
         link.state.RxBuffer = hex("F6") + std::string(MaxMessageBytes, '\x01') + hex("F5 02");
         QVERIFY(ProcessCommand(link.panel));
         QCOMPARE(link.sent(), std::string("F4"));
@@ -158,7 +146,7 @@ private slots:
     }
 
     void largestMessageStillWaitsForItsEnd() {
-        Link link;
+        FakeLink link;
         link.state.RxBuffer = hex("F6") + std::string(MaxMessageBytes - 2, '\x01');
         QVERIFY(!ProcessCommand(link.panel));
         QCOMPARE(RxPending(link.state).size(), MaxMessageBytes - 1);

@@ -2,8 +2,7 @@
 #include "link/Inbound.h"
 
 #include "support/Bytes.h"
-#include "support/FakeSocket.h"
-#include "support/FakeView.h"
+#include "support/FakeLink.h"
 
 #include <QtTest>
 
@@ -12,15 +11,6 @@ using namespace routelet::test;
 using namespace std::string_literals;
 
 namespace {
-
-struct Link {
-    PanelState state;
-    FakeView view;
-    FakeSocket socket;
-    Panel panel{state, view, &socket};
-    Link() { InitPanelState(state); }
-    std::string sent() const { return toHex(socket.sent); }
-};
 
 // Name table: type, characters per name, first entry read, (name, number)s.
 std::string nameTable(int type, int length, int first, const std::vector<std::pair<std::string, int>>& entries) {
@@ -47,7 +37,7 @@ std::string withChecksum(std::string message, int checksum) {
 }
 
 // A switcher of four sources and four destinations with every table in.
-void loadSmallSwitcher(Link& link) {
+void loadSmallSwitcher(FakeLink& link) {
     PanelState& s = link.state;
     s.NumSources = 4;
     s.NumDestinations = 4;
@@ -84,13 +74,13 @@ private slots:
     void deviceQuery() {
         QFETCH(QString, message);
         QFETCH(bool, answered);
-        Link link;
+        FakeLink link;
         ProcessDeviceQuery(link.panel, hex(message.toStdString()));
         QCOMPARE(link.sent(), std::string(answered ? "81 04 01 05 FF" : ""));
     }
 
     void passwordRequestWithStoredPassword() {
-        Link link;
+        FakeLink link;
         link.state.IpPassword = "abc";
         ProcessPasswordRequest(link.panel, hex("F2 02 00 00 00 00 00 00 00 00 00 77 FF"));  // checksum not tested
         QCOMPARE(link.sent(), std::string("80 00 03 61 62 63 29 FF"));
@@ -98,7 +88,7 @@ private slots:
     }
 
     void passwordRequestOpensOnePrompt() {
-        Link link;
+        FakeLink link;
         link.state.StayOnTop = ZOrderTopMost;
         const std::string request = hex("F2 02 00 00 00 00 00 00 00 00 00 02 FF");
         ProcessPasswordRequest(link.panel, request);
@@ -119,7 +109,7 @@ private slots:
     }
     void passwordRequestIgnored() {
         QFETCH(QString, message);
-        Link link;
+        FakeLink link;
         link.state.IpPassword = "abc";
         ProcessPasswordRequest(link.panel, hex(message.toStdString()));
         link.state.IpPassword.clear();
@@ -140,7 +130,7 @@ private slots:
     void switcherType() {
         QFETCH(QString, message);
         QFETCH(int, type);
-        Link link;
+        FakeLink link;
         ProcessSwitcherType(link.panel, hex(message.toStdString()));
         QCOMPARE(int(link.state.SwitcherType), type);
     }
@@ -148,7 +138,7 @@ private slots:
     // ---- name tables ----
 
     void sourceTableSortsByName() {
-        Link link;
+        FakeLink link;
         const std::string message = nameTable(10, 8, 0, {{"beta    ", 0}, {"Alpha   ", 1}, {"gamma   ", 2}});
         QCOMPARE(message.size(), std::size_t(39));
         link.view.input = "NoSystem";
@@ -169,7 +159,7 @@ private slots:
     }
 
     void sourceTableOn1301AddsTheOffSource() {
-        Link link;
+        FakeLink link;
         link.state.SwitcherType = 1301;
         ProcessAlphaTable(link.panel, nameTable(10, 8, 0, {{"beta    ", 0}, {"Alpha   ", 1}, {"gamma   ", 2}}));
         const PanelState& s = link.state;
@@ -181,7 +171,7 @@ private slots:
     }
 
     void sourceCountChangeAsksForTheInhibitMap() {
-        Link link;
+        FakeLink link;
         link.state.PendingRequests = 0;
         ProcessAlphaTable(link.panel, nameTable(10, 2, 0, {{"aa", 0}, {"bb", 1}}));
         QCOMPARE(link.sent(), std::string("F2 00 20 00 00 00 00 00 00 00 00 20 FF"));
@@ -189,7 +179,7 @@ private slots:
     }
 
     void sameSourceCountKeepsTheInhibitMap() {
-        Link link;
+        FakeLink link;
         loadSmallSwitcher(link);
         link.state.InhibitMap.set(2, 3, 1);
         ProcessAlphaTable(link.panel, nameTable(10, 2, 0, {{"aa", 0}, {"bb", 1}, {"cc", 2}, {"dd", 3}}));
@@ -211,7 +201,7 @@ private slots:
         QFETCH(QString, flags);
         QFETCH(int, previousCount);
         QFETCH(QString, fitted);
-        Link link;
+        FakeLink link;
         link.state.DisplayListFlags = flags.toStdString();
         link.state.NumSources = previousCount;
         ProcessAlphaTable(link.panel, nameTable(10, 1, 0, {{"a", 0}, {"b", 1}, {"c", 2}}));
@@ -219,7 +209,7 @@ private slots:
     }
 
     void entriesBeforeTheFirstAreEmpty() {
-        Link link;
+        FakeLink link;
         ProcessAlphaTable(link.panel, nameTable(10, 1, 2, {{"z", 5}, {"y", 6}, {"b", 1}, {"a", 2}}));
         // entries 0 and 1 are not read: empty names, number 0 (twice)
         QCOMPARE(link.state.SourceList, (std::vector<std::string>{"", "", "a", "b"}));
@@ -240,7 +230,7 @@ private slots:
     }
     void nameTableIgnored() {
         QFETCH(QByteArray, message);
-        Link link;
+        FakeLink link;
         const PanelState before = link.state;
         ProcessAlphaTable(link.panel, message.toStdString());
         QCOMPARE(link.state.SourceList, before.SourceList);
@@ -249,7 +239,7 @@ private slots:
     }
 
     void numberBeyondTheTableEndsTheHandling() {
-        Link link;
+        FakeLink link;
         ProcessAlphaTable(link.panel, nameTable(10, 2, 0, {{"aa", 0}, {"bb", 7}}));
         QCOMPARE(link.state.SourceAlphas, (std::vector<std::string>{"aa", "bb", "- Off -"}));  // stored before the fault
         QCOMPARE(link.state.SourceList.size(), std::size_t(256));                             // not reached
@@ -257,7 +247,7 @@ private slots:
     }
 
     void destinationTable() {
-        Link link;
+        FakeLink link;
         link.state.OutputChannel = 1;
         link.state.Crosspoints[1].Sources[0] = 42;
         ProcessAlphaTable(link.panel, nameTable(20, 3, 0, {{"VTR", 1}, {"MON", 0}}));
@@ -274,7 +264,7 @@ private slots:
     }
 
     void destinationTableWithoutTheOutputChannel() {
-        Link link;
+        FakeLink link;
         link.state.OutputChannel = 5;
         link.state.DestIndex = 3;
         link.state.PendingRequests = PendingDestNames;
@@ -286,7 +276,7 @@ private slots:
     }
 
     void salvoTable() {
-        Link link;
+        FakeLink link;
         ProcessAlphaTable(link.panel, nameTable(50, 4, 0, {{"news", 0}, {"Live", 1}}));
         QCOMPARE(link.state.SalvoNames, (std::vector<std::string>{"Live", "news"}));
         QCOMPARE(link.state.SalvoListNumbers, (std::vector<std::int16_t>{1, 0}));
@@ -300,7 +290,7 @@ private slots:
     }
 
     void unknownTableTypeChangesNothingButSourceAlphas() {
-        Link link;
+        FakeLink link;
         ProcessAlphaTable(link.panel, nameTable(30, 1, 0, {{"a", 0}}));
         QCOMPARE(link.state.PendingRequests, PendingAll);
         QCOMPARE(link.state.SourceList.size(), std::size_t(256));
@@ -309,7 +299,7 @@ private slots:
     // ---- crosspoint map ----
 
     void crosspointMapForAnotherDestination() {
-        Link link;
+        FakeLink link;
         loadSmallSwitcher(link);
         link.state.PendingRequests = PendingXptMap;
         // one block for destination 2: two entries (3, level 1), (2, level 0), status 9
@@ -326,7 +316,7 @@ private slots:
     }
 
     void crosspointMapTaggedWithThreeNumbers() {
-        Link link;
+        FakeLink link;
         loadSmallSwitcher(link);
         // mode 0x4A: tagged, mode 10; entries: linked dest 3, source 1, linked dest 0
         const std::string block = num14(3) + std::string(1, '\0') + "\x0A" + num14(3) + num14(4) + num14(5) + "\x01" +
@@ -346,7 +336,7 @@ private slots:
     }
 
     void crosspointMapWithNothingRouted() {
-        Link link;
+        FakeLink link;
         loadSmallSwitcher(link);
         link.state.Crosspoints[3].Sources[0] = 1;
         ProcessCrosspointMap(link.panel, crosspointMap(0, 1, 3, num14(0) + "\x00"s));
@@ -377,7 +367,7 @@ private slots:
         QFETCH(QByteArray, message);
         QFETCH(int, sourcesOfDest0);
         QFETCH(bool, bitCleared);
-        Link link;
+        FakeLink link;
         loadSmallSwitcher(link);
         link.state.Crosspoints[0].Sources[0] = 2;
         link.state.PendingRequests = PendingXptMap;
@@ -406,7 +396,7 @@ private slots:
         QFETCH(int, destination);
         QFETCH(bool, salvoMode);
         QFETCH(QString, shown);
-        Link link;
+        FakeLink link;
         loadSmallSwitcher(link);
         link.state.SourcePositionTcp = {3, 2, 0, 1};
         link.state.SourceList = {"S2", "X", "Y", "S3"};
@@ -451,7 +441,7 @@ private slots:
     }
     void takeIgnored() {
         QFETCH(QByteArray, message);
-        Link link;
+        FakeLink link;
         loadSmallSwitcher(link);
         link.view.input = "before";
         ProcessTake(link.panel, message.toStdString());
@@ -462,7 +452,7 @@ private slots:
     // ---- inhibit map ----
 
     void inhibitRunWithFlagBit() {
-        Link link;
+        FakeLink link;
         link.state.NumSources = 200;
         link.state.InhibitMap.resize(256, 200);
         link.state.InhibitMap.set(3, 150, 1);
@@ -482,7 +472,7 @@ private slots:
     }
 
     void inhibitRunsBeyondTheSourcesAreCut() {
-        Link link;
+        FakeLink link;
         loadSmallSwitcher(link);
         // a run of 16319 inhibited sources for a switcher of four
         ProcessInhibitMap(link.panel, inhibitMap(2, 0, num14(1) + hex("7F 7F") + num14(1) + hex("42 00")));
@@ -502,7 +492,7 @@ private slots:
     }
     void inhibitMapRejected() {
         QFETCH(QByteArray, message);
-        Link link;
+        FakeLink link;
         loadSmallSwitcher(link);
         link.state.PendingRequests = PendingInhibitMap;
         ProcessInhibitMap(link.panel, message.toStdString());
@@ -512,7 +502,7 @@ private slots:
     }
 
     void inhibitMapBeyondTheDestinationsStopsThere() {
-        Link link;
+        FakeLink link;
         loadSmallSwitcher(link);
         link.state.PendingRequests = PendingInhibitMap;
         const std::string block = num14(1) + hex("41 00");
@@ -525,7 +515,7 @@ private slots:
     // ---- salvo events ----
 
     void salvoEvents() {
-        Link link;
+        FakeLink link;
         // salvo 0: key 3, no events; salvo 1: key 0, one 13-byte event record
         const std::string data = "\x00"s + num14(2) + num14(0) + num14(3) + num14(0) + num14(0) + num14(1) +
                                  std::string(13, '\x05');
@@ -537,7 +527,7 @@ private slots:
     }
 
     void salvoEventsWithoutSalvos() {
-        Link link;
+        FakeLink link;
         ReceiveSalvoEvents(link.panel, framed(0xEB, "\x00"s + num14(0) + num14(0)));
         QCOMPARE(link.state.SalvoNames, std::vector<std::string>{"No Salvos"});
         QCOMPARE(link.state.NumSalvos, 0);
@@ -556,7 +546,7 @@ private slots:
     }
     void salvoEventsRejected() {
         QFETCH(QByteArray, message);
-        Link link;
+        FakeLink link;
         ReceiveSalvoEvents(link.panel, message.toStdString());
         QCOMPARE(link.state.NumSalvos, 0);
         QVERIFY(link.state.SalvoKeys.empty());

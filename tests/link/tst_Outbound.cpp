@@ -1,26 +1,12 @@
 #include "link/Outbound.h"
 
 #include "support/Bytes.h"
-#include "support/FakeSocket.h"
-#include "support/FakeView.h"
+#include "support/FakeLink.h"
 
 #include <QtTest>
 
 using namespace routelet;
 using namespace routelet::test;
-
-namespace {
-
-struct Link {
-    PanelState state;
-    FakeView view;
-    FakeSocket socket;
-    Panel panel{state, view, &socket};
-    Link() { InitPanelState(state); }
-    std::string sent() const { return toHex(socket.sent); }
-};
-
-}  // namespace
 
 class TestOutbound : public QObject {
     Q_OBJECT
@@ -35,7 +21,7 @@ private slots:
     void tableRequest() {
         QFETCH(int, mask);
         QFETCH(QString, bytes);
-        Link link;
+        FakeLink link;
         link.state.PendingRequests = 1;
         SendInfoRequest(link.panel, mask);
         QCOMPARE(link.sent(), bytes.toStdString());
@@ -61,7 +47,7 @@ private slots:
         QFETCH(int, destination);
         QFETCH(int, source);
         QFETCH(QString, bytes);
-        Link link;
+        FakeLink link;
         link.state.SwitcherType = static_cast<std::int16_t>(switcherType);
         link.state.NumSources = numSources;
         SendCrosspointChange(link.panel, destination, source);
@@ -69,7 +55,7 @@ private slots:
     }
 
     void salvoExecute() {
-        Link link;
+        FakeLink link;
         link.state.SalvoSent = 3;
         SendSalvoExecute(link.panel, link.state.SalvoSent);
         QCOMPARE(link.sent(), std::string("EA 64 03 00 67 FF"));
@@ -87,13 +73,13 @@ private slots:
     void login() {
         QFETCH(QByteArray, password);
         QFETCH(QString, bytes);
-        Link link;
+        FakeLink link;
         SendServerPassword(link.panel, password.toStdString());
         QCOMPARE(link.sent(), bytes.toStdString());
     }
 
     void longestPassword() {
-        Link link;
+        FakeLink link;
         SendServerPassword(link.panel, std::string(255, 'a'));
         QCOMPARE(link.socket.sent.size(), std::size_t(260));
         QCOMPARE(static_cast<unsigned char>(link.socket.sent[2]), 255u);
@@ -103,13 +89,13 @@ private slots:
     }
 
     void poll() {
-        Link link;
+        FakeLink link;
         SendPoll(link.panel);
         QCOMPARE(link.sent(), std::string("F5"));
     }
 
     void nothingGoesOutWithoutAConnection() {
-        Link link;
+        FakeLink link;
         link.socket.connected = false;
         std::int16_t salvo = 3;
         QVERIFY(!SendToSwitcher(link.panel, hex("F5")));
@@ -124,7 +110,7 @@ private slots:
     }
 
     void partlyTakenMessageIsFinishedNotRepeated() {
-        Link link;
+        FakeLink link;
         link.socket.takeLimits = {3, 2, 100};
         QVERIFY(SendToSwitcher(link.panel, hex("FE 04 08 2C 02 05 00 3F FF")));
         QCOMPARE(link.sent(), std::string("FE 04 08 2C 02 05 00 3F FF"));
@@ -132,7 +118,7 @@ private slots:
     }
 
     void refusedMessageIsDropped() {
-        Link link;
+        FakeLink link;
         link.socket.takeLimits = {0};
         QVERIFY(!SendToSwitcher(link.panel, hex("F5")));
         QVERIFY(link.socket.sent.empty());
@@ -141,14 +127,14 @@ private slots:
     }
 
     void socketTakingTooLittleIsGivenUpInBoundedTime() {
-        Link link;
+        FakeLink link;
         link.socket.takeLimits.assign(100000, 1);
         QVERIFY(!SendToSwitcher(link.panel, std::string(100000, '\x01')));
         QVERIFY(link.socket.writes.size() < 1000);
     }
 
     void serverThatStoppedReadingIsNotWaitedFor() {
-        Link link;
+        FakeLink link;
         link.socket.backlog = 1 << 20;
         QVERIFY(!SendToSwitcher(link.panel, hex("F5")));
         QVERIFY(link.socket.writes.empty());

@@ -1,24 +1,20 @@
 // The server password prompt with real widgets, offscreen; what it sends is
 // read back at a real server on 127.0.0.1.
 #include "link/Connection.h"
-#include "link/Outbound.h"
 #include "link/ServerPasswordDialog.h"
-#include "platform/QtTcpSocket.h"
 #include "support/FakeView.h"
+#include "support/LoopbackLink.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
 
 #include <functional>
 
 using namespace routelet;
-using routelet::platform::QtTcpSocket;
 using routelet::test::FakeView;
 
 namespace {
@@ -32,34 +28,10 @@ public:
     void closeServerPasswordPrompt() override { prompt.close(); }
 };
 
-struct Fixture {
-    PanelState state;
-    PromptView view;
-    QtTcpSocket socket;
-    Panel panel{state, view, &socket};
-    QTcpServer server;
-    QPointer<QTcpSocket> peer;
+struct Fixture : test::BasicLoopbackLink<PromptView> {
     bool watchdogFired = false;
 
-    Fixture() {
-        InitPanelState(state);
-        state.TcpIpMode = True;
-        state.IpAddress = "127.0.0.1";
-        view.panel = &panel;
-        socket.onConnected = [this] { OnSocketConnected(panel); };
-        socket.onDataArrival = [this] { OnSocketDataArrival(panel); };
-        socket.onClosed = [this] { OnSocketClosed(panel); };
-        server.listen(QHostAddress::LocalHost, 0);
-        state.IpPort = server.serverPort();
-    }
-
-    bool connect() {
-        ConnectToServer(panel);
-        if (!QTest::qWaitFor([&] { return isTrue(state.SocketConnected) && server.hasPendingConnections(); }))
-            return false;
-        peer = server.nextPendingConnection();
-        return peer != nullptr;
-    }
+    Fixture() { view.panel = &panel; }
 
     // Shows the prompt and runs `act` on it once it is up; returns when the
     // prompt has closed. A watchdog closes a prompt that `act` left open.
@@ -76,22 +48,7 @@ struct Fixture {
         watchdog.start(5000);
         view.showServerPasswordPrompt();
     }
-
-    QByteArray serverReceived(int atLeast) {
-        (void)QTest::qWaitFor([&] { return peer && peer->bytesAvailable() >= atLeast; }, 3000);
-        return peer ? peer->readAll() : QByteArray();
-    }
 };
-
-bool outboundBuilt() {
-    PanelState s;
-    InitPanelState(s);
-    FakeView v;
-    QtTcpSocket unconnected;
-    Panel p{s, v, &unconnected};
-    SendInfoRequest(p, PendingXptMap);
-    return s.PendingRequests == PendingXptMap;
-}
 
 template <typename T>
 T* child(QDialog& d, const char* name) {
@@ -168,7 +125,7 @@ private slots:
         QVERIFY(openAfterEmptyOk);
         QVERIFY(openAfterEmptyEnter);
         QCOMPARE(f.state.ServerPasswordOpen, False);
-        if (outboundBuilt()) QCOMPARE(f.serverReceived(8), QByteArray("\x80\x00\x03" "abc" "\x29\xFF", 8));
+        QCOMPARE(f.serverReceived(8), QByteArray("\x80\x00\x03" "abc" "\x29\xFF", 8));
     }
 
     void enterSendsTheTypedPassword() {
@@ -180,7 +137,7 @@ private slots:
             QTest::keyClick(box, Qt::Key_Enter);
         });
         QVERIFY(!f.watchdogFired);
-        if (outboundBuilt()) QCOMPARE(f.serverReceived(8), QByteArray("\x80\x00\x03" "abc" "\x29\xFF", 8));
+        QCOMPARE(f.serverReceived(8), QByteArray("\x80\x00\x03" "abc" "\x29\xFF", 8));
     }
 
     void cancelSendsTheEmptyLogin_data() {
@@ -201,7 +158,7 @@ private slots:
         });
         QVERIFY(!f.watchdogFired);
         QCOMPARE(f.state.ServerPasswordOpen, False);
-        if (outboundBuilt()) QCOMPARE(f.serverReceived(5), QByteArray("\x80\x00\x00\x00\xFF", 5));
+        QCOMPARE(f.serverReceived(5), QByteArray("\x80\x00\x00\x00\xFF", 5));
     }
 
     void onlySingleByteCharactersAreTaken() {

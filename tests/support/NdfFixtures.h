@@ -27,6 +27,14 @@ private:
     Bytes bytes_;
 };
 
+// text blank-padded or cut to the 8 characters of a name field, as the
+// panel holds names read from the alpha file
+inline std::string name8(const std::string& text) {
+    std::string padded = text;
+    padded.resize(8, ' ');
+    return padded;
+}
+
 struct Channel {
     std::string name;
     int number;
