@@ -408,7 +408,7 @@ private slots:
     }
 
     void takeOfTheOffSourceShowsIt() {
-        Link link;
+        FakeLink link;
         loadSmallSwitcher(link);
         link.state.SwitcherType = 1301;
         ProcessAlphaTable(link.panel, nameTable(10, 2, 0, {{"bb", 0}, {"aa", 1}, {"cc", 2}}));
@@ -419,7 +419,7 @@ private slots:
     // Regression: on a switcher with "- OFF -" that source has its own display
     // list flag, so the operator can offer it and the choice survives a new table.
     void offSourceKeepsItsDisplayListFlag() {
-        Link link;
+        FakeLink link;
         loadSmallSwitcher(link);
         link.state.SwitcherType = 1301;
         link.state.DisplayListFlags.clear();
