@@ -7,6 +7,7 @@
 #include "link/Dispatcher.h"
 #include "link/Outbound.h"
 #include "support/Bytes.h"
+#include "support/FakeLink.h"
 #include "support/FakeSocket.h"
 #include "support/FakeView.h"
 #include "support/TraceCapture.h"
@@ -19,13 +20,7 @@ using namespace std::string_literals;
 
 namespace {
 
-struct Link {
-    PanelState state;
-    FakeView view;
-    FakeSocket socket;
-    Panel panel{state, view, &socket};
-    Link() { InitPanelState(state); }
-
+struct Link : FakeLink {
     // A switcher of four sources and four destinations, controlling
     // destination 1, with every table still to come.
     void loadSmallSwitcher() {
