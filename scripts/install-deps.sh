@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing the panel needs on Debian.
-# Runs apt-get only for packages that are missing.
+# Runs apt-get only for packages that are missing. Further package names given
+# as arguments are installed too (scripts/screenshots.sh asks for its tools so).
 set -euo pipefail
 packages=(cmake make g++ clang libclang-rt-14-dev qt6-base-dev libgl-dev libbenchmark-dev
-          xvfb xauth dpkg-dev file)
+          xvfb xauth dpkg-dev file "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -5,11 +5,18 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
+// The guide and its pictures are compiled into the static panel library, where
+// the linker keeps a resource only when something refers to it: register it
+// here, where it is shown. (The macro must stand outside any namespace.)
+static void registerHelpResource() { Q_INIT_RESOURCE(help); }
+
 namespace routelet::platform {
 
 namespace {
 
 QDialog* createHelpWindow(QWidget* owner) {
+    static const bool registered = (registerHelpResource(), true);
+    (void)registered;
     auto* window = new QDialog(owner, Qt::Window);
     window->setObjectName("helpWindow");
     window->setWindowTitle("Routelet Help");
