@@ -34,13 +34,17 @@ QString oneLine(QString text) {
     return text;
 }
 
+// Only controls on screen count: the main window also owns the hidden
+// dialogs, whose buttons share names such as cmdOk.
 template <typename T>
 T* findIn(QWidget* root, const QString& name) {
     if (!root) return nullptr;
     if (root->objectName() == name) {
-        if (auto* hit = qobject_cast<T*>(root)) return hit;
+        if (auto* hit = qobject_cast<T*>(root); hit && hit->isVisible()) return hit;
     }
-    return root->findChild<T*>(name);
+    for (T* candidate : root->findChildren<T*>(name))
+        if (candidate->isVisible()) return candidate;
+    return nullptr;
 }
 
 template <typename T>

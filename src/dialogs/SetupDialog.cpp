@@ -28,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <optional>
 #include <utility>
 
 namespace routelet {
@@ -429,6 +430,20 @@ void SetupDialog::verify() {
     PanelState& s = panel_.state;
     const std::string candidate = chosenServerPath();
     const bool namesCurrent = candidate == s.ServerPath && inFileMode(s) && isTrue(s.SwitcherLinkOk);
+    // A panel running over TCP/IP keeps the server module's tables: the
+    // directory's names serve only to list its destinations here, until OK
+    // switches to File Mode and reads the files for real. (Taking them into
+    // the running panel would put the file's numbers behind the module's
+    // names, and a Take could route the wrong source.)
+    const bool keepTcpIpTables = !inFileMode(s);
+    std::optional<PanelState> running;
+    const int runningSelectorMax = panel_.view.selectorMax();
+    if (keepTcpIpTables && !namesCurrent) running = s;
+    auto restoreRunningTables = [&] {
+        if (!running) return;
+        s = std::move(*running);
+        panel_.view.setSelectorMax(runningSelectorMax);
+    };
     if (!namesCurrent) {
         bool read = false;
         {
@@ -437,12 +452,14 @@ void SetupDialog::verify() {
             read = ReadAlphaFile(panel_);
         }
         if (!read) {
+            restoreRunningTables();
             s.AlphaFileTime.clear();  // the next refresh cycle reads the names again
             panel_.view.messageBox(AlphaFileNotFound, "Error Reading File", MsgIcon::Critical);
             return;
         }
     }
     setDestinations(VerifiedDestinations(s));
+    restoreRunningTables();
     panel_.view.messageBox(LocationVerified, "Server Location Verified", MsgIcon::Exclamation);
     cmdOk_->setEnabled(true);
     cmboOutputSelect_->setEnabled(true);

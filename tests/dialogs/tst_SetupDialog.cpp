@@ -942,6 +942,31 @@ private slots:
         QVERIFY(f.dialog->isVisible());
     }
 
+    // Regression: Verify on a panel running over TCP/IP lists the directory's
+    // destinations but leaves the running tables alone, so a cancelled setup
+    // does not leave the file's numbers behind the server module's names.
+    void verifyOnATcpIpPanelKeepsItsTables() {
+        Fixture f;
+        QTemporaryDir server;
+        writeAlphaFile(server.path(), Sources, Dests);
+        makeTcpIpPanel(f);
+        f.state.SourceList = {"CAM 1", "CAM 2"};
+        f.state.SourceListNumbers = {1, 0};
+        f.state.NumSources = 2;
+        f.open();
+        f.click("optFile");
+        chooseDirectory(f, server.path());
+        f.clickVerify();
+        auto* list = f.w<QComboBox>("cmboOutputSelect");
+        QVERIFY(list->count() >= 2);
+        QVERIFY(list->itemText(0).startsWith("STUDIO01"));  // the directory's destinations
+        QCOMPARE(f.state.SourceList, (std::vector<std::string>{"CAM 1", "CAM 2"}));
+        QCOMPARE(f.state.SourceListNumbers, (std::vector<std::int16_t>{1, 0}));
+        QCOMPARE(f.state.DestList, (std::vector<std::string>{"ALPHA", "BRAVO", "CHARLIE"}));
+        QCOMPARE(f.state.NumDestinations, 3);
+        QCOMPARE(f.state.TcpIpMode, True);
+    }
+
     void leavingTcpIpForFileModeDisconnects() {
         Fixture f;
         QTemporaryDir server;
