@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 
 #include <filesystem>
@@ -196,12 +197,34 @@ private slots:
         PanelState state;
         MainWindow w(state, nullptr);
         w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QWindow* native = w.windowHandle();
         w.setZOrder(ZOrderTopMost);
         QVERIFY(platform::isTopMost(&w));
+        QVERIFY(native->flags().testFlag(Qt::WindowStaysOnTopHint));
         QVERIFY(w.isVisible());
         w.setZOrder(ZOrderNotTopMost);
         QVERIFY(!platform::isTopMost(&w));
+        QVERIFY(!native->flags().testFlag(Qt::WindowStaysOnTopHint));
         QVERIFY(w.isVisible());
+        QCOMPARE(w.windowHandle(), native);  // the window was not re-created
+    }
+
+    // Regression: changing the z-order while a dialog of the window is up
+    // (a server password request during setup) leaves that dialog on screen.
+    void zOrderChangeKeepsAnOpenDialog() {
+        PanelState state;
+        MainWindow w(state, nullptr);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* setup = w.findChild<QDialog*>("frmKVR3file");
+        setup->show();
+        QVERIFY(QTest::qWaitForWindowExposed(setup));
+        w.setZOrder(ZOrderNotTopMost);
+        w.setZOrder(ZOrderTopMost);
+        QVERIFY(setup->isVisible());
+        QVERIFY(w.isVisible());
+        setup->hide();
     }
 };
 
