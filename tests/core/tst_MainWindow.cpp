@@ -129,6 +129,25 @@ private slots:
         QCOMPARE(w.presetText(), std::string("CAM 1"));
     }
 
+    // The operator can work the panel without a mouse: the selector has the
+    // focus at start, Tab reaches Take, Space presses it.
+    void keyboardReachesSelectorAndTake() {
+        PanelState state;
+        MainWindow w(state, nullptr);
+        InitPanelState(state);
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto* selector = w.findChild<UpDownSelector*>("cmdInSel");
+        auto* take = w.findChild<QPushButton*>("cmdTake");
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(selector));
+        QTest::keyClick(selector, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(take));
+        QSignalSpy pressed(take, &QPushButton::clicked);
+        QTest::keyClick(take, Qt::Key_Space);
+        QCOMPARE(pressed.count(), 1);
+    }
+
     void takeWritesTheCommandFile() {
         QTemporaryDir server;
         PanelState state;
