@@ -7,6 +7,7 @@
 #include "core/Take.h"
 #include "core/UpDownSelector.h"
 #include "dialogs/AboutDialog.h"
+#include "dialogs/DialogText.h"
 #include "dialogs/DisplayListDialog.h"
 #include "dialogs/LoginDialog.h"
 #include "dialogs/PasswordDialog.h"
@@ -36,8 +37,6 @@ namespace routelet {
 
 namespace {
 
-QString latin1(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())); }
-std::string toLatin1(const QString& s) { return s.toLatin1().toStdString(); }
 
 QLineEdit* makeSourceWindow(QWidget* parent, const char* name, const char* tip) {
     auto* box = new QLineEdit(parent);
@@ -83,7 +82,7 @@ QColor paletteColor(int index) {
 MainWindow::MainWindow(PanelState& state, platform::TcpSocket* socket, QWidget* parent)
     : QMainWindow(parent), panel_{state, *this, socket} {
     setObjectName("frmKVR3main");
-    setWindowTitle(latin1(texts::CaptionNotConnected));
+    setWindowTitle(toQt(texts::CaptionNotConnected));
     setWindowIcon(QIcon(platform::routeletLogo(64)));
     buildWindow();
     buildMenus();
@@ -233,11 +232,11 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-std::string MainWindow::inputText() const { return toLatin1(txtInputWindow_->text()); }
-void MainWindow::setInputText(const std::string& text) { txtInputWindow_->setText(latin1(text)); }
+std::string MainWindow::inputText() const { return fromQt(txtInputWindow_->text()); }
+void MainWindow::setInputText(const std::string& text) { txtInputWindow_->setText(toQt(text)); }
 void MainWindow::setInputColor(int paletteIndex) { setTextColor(txtInputWindow_, paletteIndex); }
-std::string MainWindow::presetText() const { return toLatin1(txtPresetWindow_->text()); }
-void MainWindow::setPresetText(const std::string& text) { txtPresetWindow_->setText(latin1(text)); }
+std::string MainWindow::presetText() const { return fromQt(txtPresetWindow_->text()); }
+void MainWindow::setPresetText(const std::string& text) { txtPresetWindow_->setText(toQt(text)); }
 void MainWindow::setPresetColor(int paletteIndex) { setTextColor(txtPresetWindow_, paletteIndex); }
 
 int MainWindow::selectorValue() const { return cmdInSel_->value(); }
@@ -246,17 +245,17 @@ int MainWindow::selectorMax() const { return cmdInSel_->maximum(); }
 void MainWindow::setSelectorMax(int maximum) { cmdInSel_->setMaximum(maximum); }
 
 std::string MainWindow::statusText(int panel) const {
-    return panel >= 1 && panel <= 3 ? toLatin1(statusPanels_[panel - 1]->text()) : std::string();
+    return panel >= 1 && panel <= 3 ? fromQt(statusPanels_[panel - 1]->text()) : std::string();
 }
 void MainWindow::setStatusText(int panel, const std::string& text) {
-    if (panel >= 1 && panel <= 3) statusPanels_[panel - 1]->setText(latin1(text));
+    if (panel >= 1 && panel <= 3) statusPanels_[panel - 1]->setText(toQt(text));
 }
 
-std::string MainWindow::caption() const { return toLatin1(windowTitle()); }
-void MainWindow::setCaption(const std::string& text) { setWindowTitle(latin1(text)); }
+std::string MainWindow::caption() const { return fromQt(windowTitle()); }
+void MainWindow::setCaption(const std::string& text) { setWindowTitle(toQt(text)); }
 
 QAction* MainWindow::menuAction(MainMenu m) const { return m == MainMenu::Connect ? mnuConnect_ : mnuSalvoMode_; }
-void MainWindow::setMenuCaption(MainMenu item, const std::string& caption) { menuAction(item)->setText(latin1(caption)); }
+void MainWindow::setMenuCaption(MainMenu item, const std::string& caption) { menuAction(item)->setText(toQt(caption)); }
 void MainWindow::setMenuEnabled(MainMenu item, bool enabled) { menuAction(item)->setEnabled(enabled); }
 
 QTimer* MainWindow::timer(MainTimer t) const {

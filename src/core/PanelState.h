@@ -27,6 +27,18 @@ constexpr int PaletteRed = 12;
 constexpr std::int32_t ZOrderTopMost = -1;
 constexpr std::int32_t ZOrderNotTopMost = -2;
 
+// Switcher models known by number; the 1301 has a pseudo-source "- OFF -"
+// (nothing routed) after its real sources.
+constexpr std::int16_t SwitcherType1201 = 1201;
+constexpr std::int16_t SwitcherType1301 = 1301;
+inline const std::string OffSourceName = "- OFF -";
+// The name the TCP/IP source-name table gives that source in SourceAlphas.
+inline const std::string OffSourceAlpha = "- Off -";
+// A destination name marking a channel that is not in use.
+inline const std::string ChannelPlaceholder = "{{{{{{{{";
+// SalvoSent when no salvo execute is pending.
+constexpr std::int16_t NoSalvoSent = 16383;
+
 // PendingRequests bits: tables not yet received over TCP/IP
 constexpr std::int32_t PendingXptMap = 0x80;
 constexpr std::int32_t PendingSourceNames = 0x100;
@@ -163,6 +175,9 @@ std::int64_t computeTimeOutCycles(std::int32_t refreshRate, std::int32_t timeOut
 // Gives every field its start-up value. The caller applies the File-Mode timer
 // period (RefreshRate) to the main window.
 void InitPanelState(PanelState& s);
+
+// Whether i indexes a table of the given size.
+inline bool inRange(long long i, std::size_t size) { return i >= 0 && i < static_cast<long long>(size); }
 
 // Bounds-checked element access for the tables: out-of-range reads give the
 // fallback instead of faulting.

@@ -56,11 +56,11 @@ bool showNewNames(Panel& panel) {
     const bool numbersValid = ndf::RebuildSourcePositions(s);
     if (!numbersValid) TraceCycleProblem("names: a source number outside the source list");
     if (const auto d = ndf::FindFirstDestPosition(s)) s.DestIndex = *d;
-    if (s.PresetIndex >= 0 && static_cast<std::size_t>(s.PresetIndex) < s.SourceList.size()) {
+    if (inRange(s.PresetIndex, s.SourceList.size())) {
         v.setPresetColor(s.PresetColor);
         v.setPresetText(s.SourceList[static_cast<std::size_t>(s.PresetIndex)]);
     }
-    if (s.DestIndex >= 0 && static_cast<std::size_t>(s.DestIndex) < s.DestList.size())
+    if (inRange(s.DestIndex, s.DestList.size()))
         v.setStatusText(2, texts::destControlled(s.DestList[static_cast<std::size_t>(s.DestIndex)]));
     showRoutedSource(panel);
     return numbersValid;

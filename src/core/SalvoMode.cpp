@@ -18,7 +18,6 @@ const std::string ResultExecuted = "Executed";
 const std::string ResultFailed = "Failed";
 const std::string FirstKeyText = "Key 002";
 constexpr int HighestKeySelectorValue = 254;
-constexpr std::int16_t NoSalvoSent = 16383;
 
 // The key a salvo must be given (0: none), or nothing when the salvo tables
 // do not know the salvo; such a salvo is never executed.

@@ -6,8 +6,6 @@ namespace routelet {
 
 namespace {
 
-bool inRange(long long i, std::size_t size) { return i >= 0 && i < static_cast<long long>(size); }
-
 // "Key " and the key number shown for a selector value: value 0 shows key 2.
 std::string keyText(int selectorValue) {
     char digits[16];

@@ -20,7 +20,6 @@ namespace {
 //   others: "xpt00002.wcf"  offset 0: source, int16 LE; offset 2: destination, int16 LE
 // Numbers are 0-based. There is no header, count or checksum; bytes after the
 // command in a longer existing file are left as they are.
-constexpr std::int16_t SwitcherType1201 = 1201;
 
 struct CommandFile {
     std::string name;

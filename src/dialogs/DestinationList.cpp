@@ -6,7 +6,6 @@ namespace routelet {
 
 namespace {
 
-const std::string ChannelPlaceholder = "{{{{{{{{";
 
 // Table positions that have both a name and a number.
 std::int32_t usableDestinations(const PanelState& s) {

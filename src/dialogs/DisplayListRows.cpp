@@ -34,7 +34,8 @@ std::string DisplayListKey(std::int32_t sourceNumber) {
 DisplayListRow MakeDisplayListRow(std::int32_t sourceNumber, const std::string& name) {
     DisplayListRow row;
     row.key = DisplayListKey(sourceNumber);
-    row.text = name == OffSourceName ? name : name + " (" + row.key + ")";
+    // The pseudo-source for "nothing routed" shows its name alone.
+    row.text = name == OffSourceAlpha ? name : name + " (" + row.key + ")";
     return row;
 }
 

@@ -23,9 +23,6 @@ struct DisplayListRow {
     std::string text;  // first column, Latin-1
 };
 
-// The name of the pseudo-source for "nothing routed"; its rows show the name alone.
-inline constexpr std::string_view OffSourceName = "- Off -";
-
 std::string DisplayListKey(std::int32_t sourceNumber);
 DisplayListRow MakeDisplayListRow(std::int32_t sourceNumber, const std::string& name);
 

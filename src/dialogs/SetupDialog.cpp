@@ -3,6 +3,7 @@
 #include "core/SalvoMode.h"
 
 #include "core/Selector.h"
+#include "dialogs/DialogText.h"
 #include "dialogs/DirectoryList.h"
 #include "dialogs/HoverHelp.h"
 #include "dialogs/IpAddress.h"
@@ -55,8 +56,6 @@ const std::string ServerNotDefined = "Server Not Defined ";
 
 const QString OddNumberTip = QStringLiteral("IP Port used to by TRQ Server Module");
 
-QString latin1(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())); }
-std::string toLatin1(const QString& s) { return s.toLatin1().toStdString(); }
 
 // Paths are kept in the file system's own 8-bit encoding, as the file readers
 // hand them to the operating system.
@@ -80,7 +79,7 @@ bool inFileMode(const PanelState& s) { return !isTrue(s.TcpIpMode); }
 // A timing box's value: its leading number rounded halves to even, when that
 // lies in 1..maximum.
 std::optional<std::int32_t> wholeNumberIn(const QLineEdit* box, std::int32_t maximum) {
-    const double rounded = std::nearbyint(LeadingNumber(toLatin1(box->text())));  // ties to even
+    const double rounded = std::nearbyint(LeadingNumber(fromQt(box->text())));  // ties to even
     if (!(rounded >= 1 && rounded <= maximum)) return std::nullopt;
     return static_cast<std::int32_t>(rounded);
 }
@@ -274,7 +273,7 @@ QWidget* SetupDialog::buildDirectorySelect() {
 QGroupBox* SetupDialog::buildHelpFrame() {
     auto* frame = new QGroupBox("Setup Help", this);
     frame->setObjectName("frmSetupHelp");
-    lblHelp_ = new QLabel(latin1(SetupHelpInitialText), frame);
+    lblHelp_ = new QLabel(toQt(SetupHelpInitialText), frame);
     lblHelp_->setObjectName("lblHelp");
     lblHelp_->setTextFormat(Qt::PlainText);
     lblHelp_->setWordWrap(true);
@@ -354,8 +353,8 @@ void SetupDialog::loadControls() {
     txtPollRate_->setText(QString::number(s.IpPollPeriod));
     txtIPTimeOut_->setText(QString::number(s.IpTimeOut));
     txtIpPort_->setText(QString::number(s.IpPort));
-    txtIP_->setText(latin1(s.IpAddress));
-    txtPassword_->setText(latin1(s.IpPassword));
+    txtIP_->setText(toQt(s.IpAddress));
+    txtPassword_->setText(toQt(s.IpPassword));
 }
 
 // What the chosen mode shows and enables. In File Mode the destination, the
@@ -377,7 +376,7 @@ void SetupDialog::setDestinations(std::vector<DestinationEntry> entries) {
     {
         const QSignalBlocker quiet(cmboOutputSelect_);
         cmboOutputSelect_->clear();
-        for (const DestinationEntry& e : destinations_) cmboOutputSelect_->addItem(latin1(e.text));
+        for (const DestinationEntry& e : destinations_) cmboOutputSelect_->addItem(toQt(e.text));
         cmboOutputSelect_->setCurrentIndex(EntryForSetupOutput(destinations_, panel_.state.SetupOutput));
     }
     destinationChosen(cmboOutputSelect_->currentIndex());
@@ -478,7 +477,7 @@ void SetupDialog::ok() {
         leaveIpMode();
     }
     if (!acceptTimings()) return;
-    panel_.state.IpPassword = toLatin1(txtPassword_->text());
+    panel_.state.IpPassword = fromQt(txtPassword_->text());
     if (inFileMode(panel_.state) && !readChosenServerFiles()) return;
     if (!acceptDestination()) return;
     showControlledDestination();
@@ -501,16 +500,16 @@ bool SetupDialog::acceptIpSettings() {
     PanelState& s = panel_.state;
     PanelView& v = panel_.view;
 
-    std::string address = toLatin1(txtIP_->text());
+    std::string address = fromQt(txtIP_->text());
     if (!ValidateIpAddress(address)) {
         v.messageBox(BadIpAddress, "Data Format Error", MsgIcon::Critical);
-        txtIP_->setText(latin1(s.IpAddress));
+        txtIP_->setText(toQt(s.IpAddress));
         txtIP_->setFocus();
         return false;
     }
-    txtIP_->setText(latin1(address));
+    txtIP_->setText(toQt(address));
 
-    const double port = LeadingNumber(toLatin1(txtIpPort_->text()));
+    const double port = LeadingNumber(fromQt(txtIpPort_->text()));
     if (!(port >= 1 && port <= 65535)) {
         v.messageBox(BadIpPort, "Port Error", MsgIcon::None);
         return false;

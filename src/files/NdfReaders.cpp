@@ -33,11 +33,6 @@ public:
         pos_ += NameSize;
         return name;
     }
-    ByteView blockUnchecked(std::size_t count) {
-        ByteView block = bytes_.subspan(pos_, count);
-        pos_ += count;
-        return block;
-    }
 
 private:
     ByteView bytes_;

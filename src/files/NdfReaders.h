@@ -35,8 +35,8 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::size_t NameSize = 8;
 constexpr int FixedChannels = 256;
-constexpr std::int16_t DefaultSwitcherType = 1201;
-constexpr std::int16_t SwitcherTypeWithOff = 1301;
+constexpr std::int16_t DefaultSwitcherType = SwitcherType1201;
+constexpr std::int16_t SwitcherTypeWithOff = SwitcherType1301;
 constexpr int MaxRoutedPerRecord = OutputRec::MaxEntries;  // 65
 
 constexpr std::size_t FixedAlphaSize = 4608;

@@ -13,7 +13,6 @@ namespace routelet::ndf {
 
 namespace {
 
-const char* const OffEntryName = "- OFF -";
 
 std::filesystem::path inServerPath(const PanelState& s, const char* fileName) {
     return std::filesystem::path(s.ServerPath + fileName);
@@ -59,7 +58,7 @@ void storeDestinations(PanelState& s, AlphaTables& t) {
 // The pseudo-source "nothing routed", numbered after the last real source.
 void appendOffEntry(PanelState& s) {
     const auto number = static_cast<std::int16_t>(s.SourceList.size());
-    s.SourceList.push_back(OffEntryName);
+    s.SourceList.push_back(OffSourceName);
     s.SourceListNumbers.push_back(number);
     s.SourcePosition.resize(static_cast<std::size_t>(number) + 1, 0);
     s.SourcePosition[static_cast<std::size_t>(number)] = number;

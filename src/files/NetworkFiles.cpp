@@ -11,7 +11,6 @@ namespace routelet {
 namespace {
 
 const std::string ReadErrorTitle = "Error Reading File";
-const std::string ChannelPlaceholder = "{{{{{{{{";
 
 enum class ReadStep { Names, Crosspoints, Inhibits, Status };
 

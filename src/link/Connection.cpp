@@ -31,7 +31,6 @@ const std::string ProgramTitle = "TRQ KVR-3 Routelet";
 const std::string UnableToConnect = "Unable to connect to remote host";
 const std::string MenuConnect = "&Connect";
 const std::string MenuDisconnect = "&Disconnect";
-const std::string ChannelPlaceholder = "{{{{{{{{";
 
 // Table requests still unanswered go out again on every 22nd tick.
 constexpr std::int32_t RequestRetryLimit = 20;

@@ -18,9 +18,6 @@ namespace {
 constexpr std::uint8_t SourceTable = 10;
 constexpr std::uint8_t DestinationTable = 20;
 constexpr std::uint8_t SalvoTable = 50;
-constexpr std::int16_t SwitcherWithOffSource = 1301;
-const std::string OffSourceName = "- OFF -";
-const std::string OffSourceAlpha = "- Off -";
 const std::string NoSalvoName;
 
 struct NameTable {
@@ -36,7 +33,7 @@ void clearPending(PanelState& s, std::int32_t bit) { s.PendingRequests &= ~bit; 
 // switcher with the "- OFF -" source that source has a flag of its own, so
 // it can be offered and the operator's choice for it survives a new table.
 void fitDisplayList(PanelState& s, std::int32_t count) {
-    const std::int32_t target = count + (s.SwitcherType == SwitcherWithOffSource ? 1 : 0);
+    const std::int32_t target = count + (s.SwitcherType == SwitcherType1301 ? 1 : 0);
     const auto n = static_cast<std::size_t>(target);
     if (n > s.DisplayListFlags.size())
         s.DisplayListFlags.resize(n, '1');
@@ -52,7 +49,7 @@ void applySources(Panel& panel, NameTable& t, std::int32_t count) {
     fitDisplayList(s, count);
     if (count != s.NumSources && !(s.PendingRequests & PendingInhibitMap)) SendInfoRequest(panel, PendingInhibitMap);
     s.NumSources = count;
-    if (s.SwitcherType == SwitcherWithOffSource) {
+    if (s.SwitcherType == SwitcherType1301) {
         s.SourceList.push_back(OffSourceName);
         s.SourceListNumbers.push_back(static_cast<std::int16_t>(count));
         s.NumSources = count + 1;

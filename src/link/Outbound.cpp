@@ -23,9 +23,7 @@ namespace {
 constexpr std::int32_t OrdinaryTakeMode = 1028;
 constexpr std::int32_t OffSourceTakeMode = 1024;
 constexpr std::int32_t OffSourceNumber = 16383;
-constexpr std::int16_t SwitcherWithOffSource = 1301;
 constexpr std::uint8_t SalvoExecuteKind = 100;
-constexpr std::int16_t NoSalvoSent = 16383;
 constexpr std::size_t MaxPasswordLength = 255;
 
 // The socket's send buffer. Beyond this many bytes still queued the server
@@ -103,7 +101,7 @@ void SendInfoRequest(Panel& panel, std::int32_t mask) {
 void SendCrosspointChange(Panel& panel, std::int32_t destination, std::int32_t source) {
     const PanelState& s = panel.state;
     std::int32_t takeMode = OrdinaryTakeMode;
-    if (source == s.NumSources - 1 && s.SwitcherType == SwitcherWithOffSource) {
+    if (source == s.NumSources - 1 && s.SwitcherType == SwitcherType1301) {
         takeMode = OffSourceTakeMode;
         source = OffSourceNumber;
     }

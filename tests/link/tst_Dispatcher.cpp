@@ -12,7 +12,7 @@ using namespace routelet::test;
 namespace {
 
 // Switcher-type message for type 1301: an easy effect to watch.
-const std::string SwitcherType1301 = "E5 01 00 00 15 0A 00 00 20 FF";
+const std::string SwitcherTypeMessage1301 = "E5 01 00 00 15 0A 00 00 20 FF";
 
 // The password prompt is modal: the decoder keeps running behind it.
 class ModalPromptView : public FakeView {
@@ -50,13 +50,13 @@ private slots:
             << "FC 0A 05 F5 FF" << 1 << true << "FF" << "F4" << 0;
         QTest::newRow("then the stray end byte is dropped") << "FC 0A 05 F5 FF" << 2 << true << "" << "F4" << 0;
         QTest::newRow("255 where a command is expected") << "FF F5" << 1 << true << "F5" << "" << 0;
-        QTest::newRow("framed message") << QString::fromStdString(SwitcherType1301) << 1 << true << "" << "" << 1301;
-        QTest::newRow("two messages, first call") << QString::fromStdString(SwitcherType1301 + " F5") << 1 << true << "F5"
+        QTest::newRow("framed message") << QString::fromStdString(SwitcherTypeMessage1301) << 1 << true << "" << "" << 1301;
+        QTest::newRow("two messages, first call") << QString::fromStdString(SwitcherTypeMessage1301 + " F5") << 1 << true << "F5"
                                                   << "" << 1301;
-        QTest::newRow("two messages, two calls") << QString::fromStdString(SwitcherType1301 + " F5") << 2 << true << ""
+        QTest::newRow("two messages, two calls") << QString::fromStdString(SwitcherTypeMessage1301 + " F5") << 2 << true << ""
                                                  << "F4" << 1301;
         QTest::newRow("message cut short by another")
-            << QString::fromStdString("FE 01 02 " + SwitcherType1301) << 1 << true << "" << "" << 1301;
+            << QString::fromStdString("FE 01 02 " + SwitcherTypeMessage1301) << 1 << true << "" << "" << 1301;
         QTest::newRow("message without a handler dropped") << "E8 01 01 FF F5" << 1 << true << "F5" << "" << 0;
         QTest::newRow("E9 dropped") << "E9 00 FF" << 1 << true << "" << "" << 0;
         QTest::newRow("wrong checksum taken off but ignored")
