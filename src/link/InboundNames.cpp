@@ -49,19 +49,19 @@ void applySources(Panel& panel, NameTable& t, std::int32_t count) {
     fitDisplayList(s, count);
     if (count != s.NumSources && !(s.PendingRequests & PendingInhibitMap)) SendInfoRequest(panel, PendingInhibitMap);
     s.NumSources = count;
+    // The received names' map, and the "- OFF -" entry at its own number.
+    s.SourcePosition = s.SourcePositionTcp;
     if (s.SwitcherType == SwitcherType1301) {
         s.SourceList.push_back(OffSourceName);
         s.SourceListNumbers.push_back(static_cast<std::int16_t>(count));
+        s.SourcePosition.push_back(static_cast<std::int16_t>(count));
         s.NumSources = count + 1;
     }
-    s.SourcePosition.assign(static_cast<std::size_t>(s.NumSources), 0);
     // The inhibit map is cleared only when its shape changes; with an
     // unchanged source count it stays valid and no new one is asked for.
     if (s.InhibitMap.rows() != s.NumDestinations || s.InhibitMap.cols() != s.NumSources)
         s.InhibitMap.resize(s.NumDestinations, s.NumSources);
     clearPending(s, PendingSourceNames);
-    for (std::size_t k = 0; k < s.SourceListNumbers.size(); ++k)
-        entry(s.SourcePosition, s.SourceListNumbers[k]) = static_cast<std::int16_t>(k);
     if (panel.view.inputText() == texts::NoSystem) panel.view.setInputText(std::string());
     DisplayCurrentInput(panel, true);
 }
@@ -90,9 +90,7 @@ void applySalvos(Panel& panel, NameTable& t, std::int32_t count) {
     if (count > 0) {
         s.SalvoNames = std::move(t.names);
         s.SalvoListNumbers = std::move(t.numbers);
-        s.SalvoPosition.assign(static_cast<std::size_t>(count), 0);
-        for (std::size_t k = 0; k < s.SalvoListNumbers.size(); ++k)
-            entry(s.SalvoPosition, s.SalvoListNumbers[k]) = static_cast<std::int16_t>(k);
+        s.SalvoPosition = std::move(t.positions);
     } else {
         s.SalvoNames.assign(1, NoSalvoName);
     }
