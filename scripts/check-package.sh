@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a release build and proves its contents: the
-# panel, the simulator, the desktop entry and the icon are in it, its
+# panel, the simulator, the desktop entry, the icon and the copyright file are in it, its
 # dependencies are declared, and the unpacked programs start.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,7 +11,7 @@ deb=$(ls build-pkg/routelet_*.deb | head -n 1)
 echo "package: $deb"
 contents=$(dpkg-deb -c "$deb")
 for f in ./usr/bin/routelet ./usr/bin/routelet-sim ./usr/share/applications/routelet.desktop \
-         ./usr/share/icons/hicolor/scalable/apps/routelet.svg; do
+         ./usr/share/icons/hicolor/scalable/apps/routelet.svg ./usr/share/doc/routelet/copyright; do
   grep -q " $f\$" <<<"$contents" || { echo "missing from package: $f" >&2; exit 1; }
 done
 depends=$(dpkg-deb -f "$deb" Depends)

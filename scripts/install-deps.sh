@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing the panel needs on Debian.
-# Runs apt-get only for packages that are missing. Further package names given
-# as arguments are installed too (scripts/screenshots.sh asks for its tools so).
+# Installs what building, running and testing the panel needs on Debian 12
+# (bookworm) or later. Runs apt-get only for packages that are missing, as root
+# or through sudo. Further package names given as arguments are installed too
+# (scripts/screenshots.sh asks for its tools so).
 set -euo pipefail
-packages=(cmake make g++ clang libclang-rt-14-dev qt6-base-dev libgl-dev libbenchmark-dev
+packages=(cmake make g++ clang libclang-rt-dev qt6-base-dev libgl-dev libbenchmark-dev
           xvfb xauth dpkg-dev file "$@")
 missing=()
 for p in "${packages[@]}"; do
@@ -11,7 +12,15 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 echo "Installing: ${missing[*]}"
-sudo_cmd=()
-[ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-"${sudo_cmd[@]}" apt-get update
-DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+as_root=()
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null 2>&1; then
+    echo "These packages are missing: ${missing[*]}" >&2
+    echo "Run this script as root, or install sudo and run it as a user who may use it." >&2
+    exit 1
+  fi
+  # sudo drops the environment, so the variable goes on its command line.
+  as_root=(sudo)
+fi
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
