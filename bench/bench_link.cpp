@@ -6,7 +6,7 @@
 //  - a burst of 1000 take messages (BM_TakeBurst);
 //  - a 4096-name source table well under 20 ms, a 16383-name table with many
 //    equal names under 1 s (BM_SourceTable).
-#include "core/PanelState.h"
+#include "ground/PanelState.h"
 #include "link/ByteManipulation.h"
 #include "link/Dispatcher.h"
 #include "link/Inbound.h"

@@ -7,8 +7,8 @@
 //    map) stays within 3x of reading the same bytes into memory (compare
 //    BM_FullRead with BM_FullReadBytesOnly).
 // Run a Release build: build-bench/bin/bench_ndf
-#include "core/PanelState.h"
-#include "core/RefreshCycle.h"
+#include "ground/PanelState.h"
+#include "operations/RefreshCycle.h"
 #include "files/NetworkFiles.h"
 #include "support/FakeView.h"
 #include "support/NdfFixtures.h"

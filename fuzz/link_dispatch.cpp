@@ -11,7 +11,7 @@
 //   build-tests/bin/fuzz_link_dispatch fuzz/corpus-link -max_total_time=3600 \
 //       -rss_limit_mb=4096 -jobs=2
 // The short run in CTest (fuzz/link_dispatch) lasts 20 seconds.
-#include "core/PanelState.h"
+#include "ground/PanelState.h"
 #include "link/ByteManipulation.h"
 #include "link/Dispatcher.h"
 #include "support/FakeSocket.h"

@@ -1,9 +1,9 @@
 // routelet: the control panel for one destination of a routing switcher.
 #include "app/Automation.h"
 #include "app/CommandLine.h"
-#include "core/MainWindow.h"
-#include "core/PanelState.h"
-#include "core/Trace.h"
+#include "mainwindow/MainWindow.h"
+#include "ground/PanelState.h"
+#include "ground/Trace.h"
 #include "platform/QtTcpSocket.h"
 
 #include <QApplication>

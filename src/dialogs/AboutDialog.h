@@ -3,7 +3,7 @@
 // timings). It only reads the panel state, afresh at every showing.
 #pragma once
 
-#include "core/Panel.h"
+#include "ground/Panel.h"
 
 #include <QDialog>
 

@@ -3,7 +3,7 @@
 // always controls the destination it names, whatever was left out before it.
 #pragma once
 
-#include "core/PanelState.h"
+#include "ground/PanelState.h"
 
 #include <string>
 #include <vector>

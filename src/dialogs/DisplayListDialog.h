@@ -8,7 +8,7 @@
 //     dlg.exec();
 #pragma once
 
-#include "core/Panel.h"
+#include "ground/Panel.h"
 #include "dialogs/DisplayListRows.h"
 
 #include <QDialog>

@@ -7,7 +7,7 @@
 // Names are single-byte Latin-1 text, as the switcher sends them.
 #pragma once
 
-#include "core/PanelState.h"
+#include "ground/PanelState.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "dialogs/IpAddress.h"
 
-#include "core/PanelState.h"
+#include "ground/PanelState.h"
 #include "dialogs/LeadingNumber.h"
 
 #include <algorithm>

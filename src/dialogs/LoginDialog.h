@@ -4,7 +4,7 @@
 // correct login, "fail" after Cancel, Escape or the title-bar close.
 #pragma once
 
-#include "core/Panel.h"
+#include "ground/Panel.h"
 
 #include <QDialog>
 

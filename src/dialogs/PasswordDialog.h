@@ -2,7 +2,7 @@
 // the current password, and saves the configuration.
 #pragma once
 
-#include "core/Panel.h"
+#include "ground/Panel.h"
 
 #include <QDialog>
 

@@ -1,8 +1,8 @@
 #include "dialogs/SetupDialog.h"
 
-#include "core/SalvoMode.h"
+#include "operations/SalvoMode.h"
 
-#include "core/Selector.h"
+#include "display/Selector.h"
 #include "dialogs/DialogText.h"
 #include "dialogs/DirectoryList.h"
 #include "dialogs/HoverHelp.h"

@@ -3,7 +3,7 @@
 // keeps no settings of its own and stores them in the panel state on OK.
 #pragma once
 
-#include "core/Panel.h"
+#include "ground/Panel.h"
 #include "dialogs/DestinationList.h"
 
 #include <QDialog>

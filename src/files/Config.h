@@ -1,7 +1,7 @@
 // trqntpnl.ini and DisplayList.dat in AppDir.
 #pragma once
 
-#include "core/Panel.h"
+#include "ground/Panel.h"
 
 #include <optional>
 #include <string>

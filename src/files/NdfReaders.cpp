@@ -159,14 +159,6 @@ void FillInhibitCells(ByteView cells, std::size_t firstCell, const InhibitShape&
     }
 }
 
-bool ReadLinhbt(ByteView bytes, InhibitTable& out) {
-    const auto shape = ReadLinhbtShape(bytes);
-    if (!shape || bytes.size() - LinhbtHeaderSize < shape->cells()) return false;
-    out.resize(shape->rows + 1, shape->cols + 1);
-    FillInhibitCells(bytes.subspan(LinhbtHeaderSize, shape->cells()), 0, *shape, out);
-    return true;
-}
-
 bool ReadFixedInhbt(ByteView bytes, std::int32_t numSources, std::int32_t numDestinations, InhibitTable& out) {
     if (bytes.size() < FixedInhbtSize) return false;
     const int rows = std::clamp(numDestinations, 0, FixedChannels) + 1;
@@ -178,11 +170,6 @@ bool ReadFixedInhbt(ByteView bytes, std::int32_t numSources, std::int32_t numDes
         for (int c = 0; c < std::min(cols, FixedChannels); ++c) row[c] = cells[c];
     }
     return true;
-}
-
-std::optional<std::uint8_t> ReadFirstByte(ByteView bytes) {
-    if (bytes.empty()) return std::nullopt;
-    return bytes.front();
 }
 
 }  // namespace routelet::ndf

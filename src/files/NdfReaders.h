@@ -19,7 +19,7 @@
 //   Status.ndf   Byte: 1 = the server's link to the switcher is up, 0 = down
 #pragma once
 
-#include "core/PanelState.h"
+#include "ground/PanelState.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -90,14 +90,10 @@ std::optional<InhibitShape> ReadLinhbtShape(ByteView bytes);
 // row, shape.cols a row) into `out`, already sized for the shape.
 void FillInhibitCells(ByteView cells, std::size_t firstCell, const InhibitShape& shape, InhibitTable& out);
 
-// Both fill `out` only once the whole file is known to be good; on failure
-// `out` is untouched. The variable map is sized (R + 1) x (C + 1), the extra
-// row and column staying 0. The fixed map covers destinations and sources
-// 0..256 at most, within the counts given, since its file describes no more.
-bool ReadLinhbt(ByteView bytes, InhibitTable& out);
+// Fills `out` only once the whole file is known to be good; on failure `out`
+// is untouched. The fixed map covers destinations and sources 0..256 at most,
+// within the counts given, since its file describes no more. (The variable
+// map is read in chunks straight from its file: see LoadInhibits.)
 bool ReadFixedInhbt(ByteView bytes, std::int32_t numSources, std::int32_t numDestinations, InhibitTable& out);
-
-// The change counter of a crosspoint map, or the status byte.
-std::optional<std::uint8_t> ReadFirstByte(ByteView bytes);
 
 }  // namespace routelet::ndf

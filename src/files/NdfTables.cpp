@@ -18,8 +18,17 @@ std::filesystem::path inServerPath(const PanelState& s, const char* fileName) {
     return std::filesystem::path(s.ServerPath + fileName);
 }
 
-bool markerMoved(Reread when, const std::string& recorded, const std::string& now) {
-    return when == Reread::Always || !SameFileTime(recorded, now);
+enum class FileTime { Absent, Unchanged, Changed };
+
+// Takes the file's time and compares it with the time recorded at the last
+// read; a changed time (or a forced re-read) is recorded before the file is
+// read, so a file that fails to read is not retried until it changes again.
+FileTime takeFileTime(const std::filesystem::path& file, Reread when, std::string& recorded) {
+    const auto now = FileTimeText(file);
+    if (!now) return FileTime::Absent;
+    if (when == Reread::WhenChanged && SameFileTime(recorded, *now)) return FileTime::Unchanged;
+    recorded = *now;
+    return FileTime::Changed;
 }
 
 std::string defaultSourceName(int number) {
@@ -99,10 +108,9 @@ Load LoadNames(PanelState& s, Reread when) {
                                      {"Alpha.ndf", FixedAlphaSize, ReadFixedAlpha}};
     for (const Format& format : formats) {
         const auto file = inServerPath(s, format.fileName);
-        const auto time = FileTimeText(file);
-        if (!time) continue;
-        if (!markerMoved(when, s.AlphaFileTime, *time)) return Load::Unchanged;
-        s.AlphaFileTime = *time;
+        const FileTime time = takeFileTime(file, when, s.AlphaFileTime);
+        if (time == FileTime::Absent) continue;
+        if (time == FileTime::Unchanged) return Load::Unchanged;
         const auto bytes = ReadFileBytes(file, format.maxBytes);
         if (!bytes) return Load::Failed;
         return storeNames(s, format.read(*bytes));
@@ -177,26 +185,31 @@ bool readLinhbtFile(const std::filesystem::path& path, InhibitTable& map) {
 }  // namespace
 
 Load LoadInhibits(PanelState& s, Reread when) {
-    if (const auto file = inServerPath(s, "linhbt.ndf"); const auto time = FileTimeText(file)) {
-        if (!markerMoved(when, s.InhibitFileTime, *time)) return Load::Unchanged;
-        s.InhibitFileTime = *time;
-        return readLinhbtFile(file, s.InhibitMap) ? Load::Read : Load::Failed;
+    const auto variable = inServerPath(s, "linhbt.ndf");
+    switch (takeFileTime(variable, when, s.InhibitFileTime)) {
+    case FileTime::Unchanged: return Load::Unchanged;
+    case FileTime::Changed: return readLinhbtFile(variable, s.InhibitMap) ? Load::Read : Load::Failed;
+    case FileTime::Absent: break;
     }
-    if (const auto file = inServerPath(s, "Inhbt.ndf"); const auto time = FileTimeText(file)) {
-        if (!markerMoved(when, s.InhibitFileTime, *time)) return Load::Unchanged;
-        s.InhibitFileTime = *time;
-        const auto bytes = ReadFileBytes(file, FixedInhbtSize);
+    const auto fixed = inServerPath(s, "Inhbt.ndf");
+    switch (takeFileTime(fixed, when, s.InhibitFileTime)) {
+    case FileTime::Unchanged: return Load::Unchanged;
+    case FileTime::Changed: {
+        const auto bytes = ReadFileBytes(fixed, FixedInhbtSize);
         return bytes && ReadFixedInhbt(*bytes, s.NumSources, s.NumDestinations, s.InhibitMap) ? Load::Read : Load::Failed;
+    }
+    case FileTime::Absent: break;
     }
     return Load::Absent;
 }
 
 Load LoadStatus(PanelState& s, Reread when) {
     const auto file = inServerPath(s, "Status.ndf");
-    const auto time = FileTimeText(file);
-    if (!time) return Load::Absent;
-    if (!markerMoved(when, s.StatusFileTime, *time)) return Load::Unchanged;
-    s.StatusFileTime = *time;
+    switch (takeFileTime(file, when, s.StatusFileTime)) {
+    case FileTime::Absent: return Load::Absent;
+    case FileTime::Unchanged: return Load::Unchanged;
+    case FileTime::Changed: break;
+    }
     const auto status = ByteFile(file).firstByte();
     if (!status) return Load::Failed;
     s.StatusByte = *status;

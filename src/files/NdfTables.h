@@ -9,7 +9,7 @@
 // read again until it changes.
 #pragma once
 
-#include "core/PanelState.h"
+#include "ground/PanelState.h"
 
 #include <optional>
 

@@ -1,7 +1,7 @@
 #include "files/NetworkFiles.h"
 
-#include "core/ChannelError.h"
-#include "core/TraceFileMode.h"
+#include "display/ChannelError.h"
+#include "files/TraceFileMode.h"
 #include "files/NdfTables.h"
 
 #include <exception>

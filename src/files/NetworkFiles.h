@@ -1,7 +1,7 @@
 // The server software's network data files in ServerPath (File Mode).
 #pragma once
 
-#include "core/Panel.h"
+#include "ground/Panel.h"
 
 namespace routelet {
 

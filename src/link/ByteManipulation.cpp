@@ -42,6 +42,10 @@ std::uint8_t CalcChecksum(std::string_view message, int trailer) {
     return static_cast<std::uint8_t>(sum & 127);
 }
 
+bool ChecksumOk(std::string_view message) {
+    return message.size() >= 3 && CalcChecksum(message, 2) == static_cast<std::uint8_t>(message[message.size() - 2]);
+}
+
 void AppendNumber14(std::string& message, std::int32_t n) {
     if (n < 0 || n > MaxChannelNumber) throw LinkFault("number does not fit in two 7-bit bytes");
     const std::int32_t low = n & 127;

@@ -17,7 +17,7 @@
 // bytes behind it.
 #pragma once
 
-#include "core/PanelState.h"
+#include "ground/PanelState.h"
 
 #include <cstdint>
 #include <stdexcept>
@@ -50,6 +50,10 @@ std::int16_t SplitFlagBit(std::uint8_t& b);
 // Received messages are checked with trailer 2 (checksum and end byte left
 // out); builders pass trailer 0 over the bytes built so far.
 std::uint8_t CalcChecksum(std::string_view message, int trailer);
+
+// A received framed message's checksum (at length - 2) matches the data
+// bytes before it. False for a message too short to hold one.
+bool ChecksumOk(std::string_view message);
 
 // Appends n (0..16383) as two 7-bit bytes, low first. Throws LinkFault for a
 // value that does not fit: its high byte would read as a command byte.

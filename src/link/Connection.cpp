@@ -13,13 +13,13 @@
 // twice, and the set-up looks at LinkInitialised again after every dialog.
 #include "link/Connection.h"
 
-#include "core/ChannelError.h"
-#include "core/SalvoMode.h"
-#include "core/Selector.h"
+#include "display/ChannelError.h"
+#include "display/FirstSalvo.h"
+#include "display/Selector.h"
 #include "link/Outbound.h"
 #include "link/RxDrain.h"
 #include "link/TraceSummary.h"
-#include "platform/TcpSocket.h"
+#include "ground/TcpSocket.h"
 
 #include <exception>
 
@@ -63,6 +63,21 @@ void resetLinkState(PanelState& s) {
     s.PendingRequests = PendingAll;
     s.LinkInitialised = False;
     s.UnansweredPolls = 0;
+}
+
+enum class ControlledStatus { Keep, Clear };
+
+// Everything that brings the panel back to "not connected", whoever ended the
+// connection. Only a disconnection of the panel's own also clears status
+// panel 2; a closed connection leaves it as it was.
+void tearDownConnection(Panel& panel, const char* why, ControlledStatus controlled) {
+    TraceLinkEvent(why);
+    closeSocket(panel);
+    if (controlled == ControlledStatus::Clear) panel.view.setStatusText(2, texts::DestControlledNone);
+    SetSwitcherLink(panel, false);
+    showNotConnected(panel);
+    resetLinkState(panel.state);
+    closePasswordPromptIfOpen(panel);
 }
 
 // The controlled destination's own name marks it as not in use.
@@ -140,13 +155,7 @@ void ConnectToServer(Panel& panel) {
 }
 
 void DisconnectFromServer(Panel& panel) {
-    TraceLinkEvent("disconnected");
-    closeSocket(panel);
-    panel.view.setStatusText(2, texts::DestControlledNone);
-    SetSwitcherLink(panel, false);
-    showNotConnected(panel);
-    resetLinkState(panel.state);
-    closePasswordPromptIfOpen(panel);
+    tearDownConnection(panel, "disconnected", ControlledStatus::Clear);
 }
 
 void SetSwitcherLink(Panel& panel, bool ok) {
@@ -194,16 +203,7 @@ void OnSocketDataArrival(Panel& panel) {
 }
 
 void OnSocketClosed(Panel& panel) {
-    TraceLinkEvent("connection closed by the server or the network");
-    closeSocket(panel);
-    panel.state.SocketConnected = False;
-    SetSwitcherLink(panel, false);
-    showNotConnected(panel);
-    PanelState& s = panel.state;
-    s.UnansweredPolls = 0;
-    s.PendingRequests = PendingAll;
-    s.LinkInitialised = False;
-    closePasswordPromptIfOpen(panel);
+    tearDownConnection(panel, "connection closed by the server or the network", ControlledStatus::Keep);
 }
 
 void DecodeTick(Panel& panel) {

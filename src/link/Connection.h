@@ -2,7 +2,7 @@
 // path into RxBuffer, the switcher-link state and the poll tick.
 #pragma once
 
-#include "core/Panel.h"
+#include "ground/Panel.h"
 
 namespace routelet {
 

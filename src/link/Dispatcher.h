@@ -1,7 +1,7 @@
 // Cuts messages off RxBuffer and hands each to its handler.
 #pragma once
 
-#include "core/Panel.h"
+#include "ground/Panel.h"
 
 #include <cstddef>
 

@@ -4,7 +4,7 @@
 // a table ends the handler quietly, leaving what it stored so far.
 #pragma once
 
-#include "core/Panel.h"
+#include "ground/Panel.h"
 
 #include <string>
 

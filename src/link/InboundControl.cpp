@@ -2,7 +2,7 @@
 // type and single takes.
 #include "link/Inbound.h"
 
-#include "core/Selector.h"
+#include "display/Selector.h"
 
 #include "link/MessageReader.h"
 #include "link/Outbound.h"

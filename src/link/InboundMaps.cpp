@@ -1,7 +1,7 @@
 // The switcher's maps: crosspoints (F6), inhibits (F8) and salvo events (EB).
 #include "link/Inbound.h"
 
-#include "core/Selector.h"
+#include "display/Selector.h"
 #include "link/MessageReader.h"
 
 #include <algorithm>

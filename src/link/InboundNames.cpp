@@ -5,8 +5,8 @@
 //   N × [L name bytes, number (2 bytes)], checksum, 255
 #include "link/Inbound.h"
 
-#include "core/SalvoMode.h"
-#include "core/Selector.h"
+#include "display/FirstSalvo.h"
+#include "display/Selector.h"
 #include "link/MessageReader.h"
 #include "link/NameSort.h"
 #include "link/Outbound.h"

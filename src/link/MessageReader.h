@@ -24,9 +24,7 @@ public:
     std::int32_t number(std::size_t pos) const { return CombineBytes(byte(pos), byte(pos + 1)); }
 
     // The checksum at length - 2 matches the data bytes before it.
-    bool checksumOk() const {
-        return m_.size() >= 3 && CalcChecksum(m_, 2) == static_cast<std::uint8_t>(m_[m_.size() - 2]);
-    }
+    bool checksumOk() const { return ChecksumOk(m_); }
 
 private:
     const std::string& m_;

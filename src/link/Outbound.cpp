@@ -12,7 +12,7 @@
 #include "link/ByteManipulation.h"
 #include "link/Connection.h"
 #include "link/TraceSummary.h"
-#include "platform/TcpSocket.h"
+#include "ground/TcpSocket.h"
 
 #include <chrono>
 

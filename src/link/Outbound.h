@@ -1,7 +1,7 @@
 // Messages the panel sends to the server module.
 #pragma once
 
-#include "core/Panel.h"
+#include "ground/Panel.h"
 
 #include <cstdint>
 #include <string>

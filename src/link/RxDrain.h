@@ -3,7 +3,7 @@
 // burst of messages shows at once and the window stays responsive.
 #pragma once
 
-#include "core/Panel.h"
+#include "ground/Panel.h"
 
 #include <chrono>
 

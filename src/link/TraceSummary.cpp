@@ -41,9 +41,7 @@ public:
     std::uint8_t byte(std::size_t pos) const { return has(pos) ? static_cast<std::uint8_t>(m_[pos]) : 0; }
     // Bytes beyond the end read as 0; callers check has() where a length matters.
     std::int32_t number(std::size_t pos) const { return CombineBytes(byte(pos), byte(pos + 1)); }
-    bool checksumOk() const {
-        return m_.size() >= 3 && CalcChecksum(m_, 2) == static_cast<std::uint8_t>(m_[m_.size() - 2]);
-    }
+    bool checksumOk() const { return ChecksumOk(m_); }
 
 private:
     std::string_view m_;

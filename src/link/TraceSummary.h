@@ -9,7 +9,7 @@
 // the trace is off and never throws.
 #pragma once
 
-#include "core/Trace.h"
+#include "ground/Trace.h"
 
 #include <cstddef>
 #include <cstdint>

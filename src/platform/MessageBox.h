@@ -2,7 +2,7 @@
 // no test ever blocks on a pop-up.
 #pragma once
 
-#include "core/PanelView.h"
+#include "ground/PanelView.h"
 
 #include <functional>
 #include <string>

@@ -10,7 +10,7 @@
 // dropped once close() or a new connectToHost() has been called.
 #pragma once
 
-#include "platform/TcpSocket.h"
+#include "ground/TcpSocket.h"
 
 #include <QObject>
 #include <QTcpSocket>

@@ -1,4 +1,4 @@
-#include "core/PanelState.h"
+#include "ground/PanelState.h"
 #include "files/NetworkFiles.h"
 #include "support/FakeView.h"
 #include "support/NdfFixtures.h"

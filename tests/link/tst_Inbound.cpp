@@ -1,4 +1,4 @@
-#include "core/Selector.h"
+#include "display/Selector.h"
 #include "link/Inbound.h"
 
 #include "support/Bytes.h"

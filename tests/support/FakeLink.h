@@ -2,7 +2,7 @@
 // of what the link routines store, answer and send.
 #pragma once
 
-#include "core/Panel.h"
+#include "ground/Panel.h"
 #include "link/ByteManipulation.h"
 #include "support/Bytes.h"
 #include "support/FakeSocket.h"

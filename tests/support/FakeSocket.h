@@ -1,7 +1,7 @@
 // A recording stand-in for the TCP socket, for tests of what the link sends.
 #pragma once
 
-#include "platform/TcpSocket.h"
+#include "ground/TcpSocket.h"
 
 #include <algorithm>
 #include <deque>

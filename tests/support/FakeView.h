@@ -4,7 +4,7 @@
 // wraps at its ends when clicked.
 #pragma once
 
-#include "core/PanelView.h"
+#include "ground/PanelView.h"
 
 #include <deque>
 #include <functional>

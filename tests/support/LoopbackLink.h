@@ -3,7 +3,7 @@
 // and of what reaches the server.
 #pragma once
 
-#include "core/Panel.h"
+#include "ground/Panel.h"
 #include "link/Connection.h"
 #include "platform/QtTcpSocket.h"
 #include "support/FakeView.h"

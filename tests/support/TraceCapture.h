@@ -1,7 +1,7 @@
 // Turns the trace on into a throw-away file for one test and reads it back.
 #pragma once
 
-#include "core/Trace.h"
+#include "ground/Trace.h"
 
 #include <QTemporaryDir>
 

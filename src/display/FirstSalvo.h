@@ -1,0 +1,12 @@
+// The first salvo shown anew: what salvo mode shows whenever its tables are
+// (re)loaded or the mode is entered.
+#pragma once
+
+#include "ground/Panel.h"
+
+namespace routelet {
+
+// Does nothing outside salvo mode.
+void DisplayFirstSalvo(Panel& panel);
+
+}  // namespace routelet

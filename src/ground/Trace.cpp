@@ -1,0 +1,106 @@
+#include "ground/Trace.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <system_error>
+
+namespace routelet::trace {
+
+namespace {
+
+std::mutex& sinkMutex() {
+    static std::mutex m;
+    return m;
+}
+
+// Guarded by sinkMutex().
+std::ofstream& traceFile() {
+    static std::ofstream file;
+    return file;
+}
+std::ostream* sink = nullptr;
+
+void closeLocked() {
+    detail::on.store(false, std::memory_order_relaxed);
+    sink = nullptr;
+    if (traceFile().is_open()) traceFile().close();
+    traceFile().clear();
+}
+
+std::string oneLine(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || c == '\x7F') c = '?';
+    return out;
+}
+
+}  // namespace
+
+std::string TimeStamp(std::chrono::system_clock::time_point when) {
+    using namespace std::chrono;
+    const auto seconds = floor<std::chrono::seconds>(when);
+    const auto millis = duration_cast<milliseconds>(when - seconds).count();
+    const std::time_t t = system_clock::to_time_t(seconds);
+    std::tm local{};
+    {
+        // std::localtime hands out one shared result.
+        static std::mutex m;
+        std::lock_guard lock(m);
+        if (const std::tm* p = std::localtime(&t)) local = *p;
+    }
+    char date[32] = {};
+    std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &local);
+    char stamp[48];
+    std::snprintf(stamp, sizeof stamp, "%s.%03d", date, static_cast<int>(millis));
+    return stamp;
+}
+
+void line(std::string_view text) noexcept {
+    if (!enabled()) return;
+    try {
+        const std::string stamped = TimeStamp(std::chrono::system_clock::now()) + ' ' + oneLine(text) + '\n';
+        std::lock_guard lock(sinkMutex());
+        if (sink == nullptr) return;
+        sink->write(stamped.data(), static_cast<std::streamsize>(stamped.size()));
+        sink->flush();
+        sink->clear();  // a full disk loses this line, not the ones after it
+    } catch (...) {
+        // The trace must never disturb the panel.
+    }
+}
+
+bool open(const std::string& target, std::string& error) {
+    std::lock_guard lock(sinkMutex());
+    closeLocked();
+    if (target == "-") {
+        sink = &std::cerr;
+    } else {
+        errno = 0;
+        traceFile().open(std::filesystem::path(target), std::ios::out | std::ios::app);
+        if (!traceFile().is_open()) {
+            const int cause = errno;
+            error = "cannot open trace file " + target +
+                    (cause != 0 ? ": " + std::generic_category().message(cause) : std::string());
+            traceFile().clear();
+            return false;
+        }
+        sink = &traceFile();
+    }
+    detail::on.store(true, std::memory_order_relaxed);
+    return true;
+}
+
+void close() noexcept {
+    try {
+        std::lock_guard lock(sinkMutex());
+        closeLocked();
+    } catch (...) {
+    }
+}
+
+}  // namespace routelet::trace

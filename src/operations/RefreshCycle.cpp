@@ -1,0 +1,148 @@
+#include "operations/RefreshCycle.h"
+
+#include "files/TraceFileMode.h"
+#include "files/NdfReaders.h"
+#include "files/NdfTables.h"
+#include "files/NetworkFiles.h"
+
+#include <exception>
+
+namespace routelet {
+
+namespace {
+
+using ndf::Load;
+
+const std::string LostTitle = "Error Reading Network Files";
+const std::string LostText =
+    "Error Reading TRQ Server Network Data Files!\r\r"
+    "Please verify the TRQ Server Software is running "
+    "and that the network connection\r"
+    "to that computer is functional. Until the Server connection "
+    "is reestablished this\r"
+    "software control panel will not function.";
+
+enum class Cycle {
+    Complete,  // every file looked at could be read
+    Missed,    // a file is missing or could not be read
+    Ended,     // names with a count below 1: neither complete nor missed
+};
+
+bool unreadable(Load result) { return result == Load::Absent || result == Load::Failed; }
+
+void setCaption(PanelView& v, const std::string& caption) {
+    if (v.caption() != caption) v.setCaption(caption);
+}
+
+// Shows the source routed to the controlled destination when the source list
+// has it; otherwise the window keeps what it shows.
+void showRoutedSource(Panel& panel) {
+    PanelState& s = panel.state;
+    const auto position = ndf::FindRoutedSourcePosition(s);
+    if (!position) return;
+    const std::string& name = s.SourceList.at(static_cast<std::size_t>(*position));
+    s.CurrentIndex = *position;
+    panel.view.setInputColor(s.CurrentColor);
+    panel.view.setInputText(name);
+}
+
+// After new names: the number-to-position map, the controlled destination's
+// position and name, and both source windows. The map is rebuilt first, so a
+// preset or destination position left over from the old lists cannot keep it
+// stale; such a position leaves its window as it is.
+bool showNewNames(Panel& panel) {
+    PanelState& s = panel.state;
+    PanelView& v = panel.view;
+    const bool numbersValid = ndf::RebuildSourcePositions(s);
+    if (!numbersValid) TraceCycleProblem("names: a source number outside the source list");
+    if (const auto d = ndf::FindFirstDestPosition(s)) s.DestIndex = *d;
+    if (inRange(s.PresetIndex, s.SourceList.size())) {
+        v.setPresetColor(s.PresetColor);
+        v.setPresetText(s.SourceList[static_cast<std::size_t>(s.PresetIndex)]);
+    }
+    if (inRange(s.DestIndex, s.DestList.size()))
+        v.setStatusText(2, texts::destControlled(s.DestList[static_cast<std::size_t>(s.DestIndex)]));
+    showRoutedSource(panel);
+    return numbersValid;
+}
+
+Cycle readChangedFiles(Panel& panel) {
+    PanelState& s = panel.state;
+    // While the link is down every file counts as changed, so the first
+    // complete cycle after a loss reads everything.
+    const ndf::Reread when = isTrue(s.SwitcherLinkOk) ? ndf::Reread::WhenChanged : ndf::Reread::Always;
+
+    const Load status = TraceLoad(s, NdfTable::Status, ndf::LoadStatus(s, when));
+    if (unreadable(status)) return Cycle::Missed;
+    if (status == Load::Read) {
+        ShowSerialLinkStatus(panel);
+        // The server answers but its switcher link is down: the tables are
+        // not looked at in this cycle.
+        if (s.StatusByte == 0) return Cycle::Complete;
+    }
+
+    const ndf::CrosspointLoad map = TraceLoad(s, ndf::LoadCrosspoints(s, when));
+    if (unreadable(map.result)) return Cycle::Missed;
+    if (map.variableFormat || map.result == Load::Read) showRoutedSource(panel);
+
+    const Load names = TraceLoad(s, NdfTable::Names, ndf::LoadNames(s, when));
+    if (unreadable(names)) return Cycle::Missed;
+    if (names == Load::CountBelowOne) return Cycle::Ended;
+    if (names == Load::Read) {
+        if (s.SwitcherType == ndf::SwitcherTypeWithOff) panel.view.setSelectorMax(s.NumSources - 1);
+        if (!showNewNames(panel)) return Cycle::Missed;
+    }
+
+    if (unreadable(TraceLoad(s, NdfTable::Inhibits, ndf::LoadInhibits(s, when)))) return Cycle::Missed;
+    return Cycle::Complete;
+}
+
+void completeCycle(Panel& panel) {
+    PanelState& s = panel.state;
+    if (!isTrue(s.SwitcherLinkOk)) panel.view.setStatusText(3, s.ServerPath);
+    TraceServerBack(isTrue(s.ServerLost));
+    s.SwitcherLinkOk = True;
+    s.MissedCycles = 0;
+    s.ServerLost = False;
+    setCaption(panel.view, s.StatusByte == 1 ? texts::CaptionConnected : texts::CaptionNotConnected);
+}
+
+// Counts the miss; past the time-out the server is taken as lost, which is
+// reported once per loss.
+void missCycle(Panel& panel) {
+    PanelState& s = panel.state;
+    PanelView& v = panel.view;
+    TraceMissedCycle(s);
+    if (++s.MissedCycles <= s.TimeOutCycles) return;
+    s.MissedCycles = 0;
+    if (isTrue(s.ServerLost)) return;
+
+    s.ServerLost = True;
+    TraceServerLost();
+    s.SwitcherLinkOk = False;
+    setCaption(v, texts::CaptionNotConnected);
+    v.setStatusText(1, texts::SerialLinkNc);
+    v.setStatusText(2, texts::DestControlledNc);
+    v.setStatusText(3, texts::NoServerDetected);
+    v.messageBox(LostText, LostTitle, MsgIcon::Critical);
+}
+
+}  // namespace
+
+void FileModeTick(Panel& panel) {
+    if (panel.state.ServerPath.empty()) return;
+    Cycle cycle = Cycle::Missed;
+    try {
+        cycle = readChangedFiles(panel);
+    } catch (const std::exception& e) {
+        TraceCycleProblem(e.what());
+        cycle = Cycle::Missed;  // a table too short for a lookup, a file replaced while read
+    }
+    switch (cycle) {
+    case Cycle::Complete: completeCycle(panel); break;
+    case Cycle::Missed: missCycle(panel); break;
+    case Cycle::Ended: break;
+    }
+}
+
+}  // namespace routelet

@@ -1,0 +1,127 @@
+#include "operations/Startup.h"
+
+#include "operations/RefreshCycle.h"
+#include "files/Config.h"
+#include "files/NetworkFiles.h"
+#include "link/Connection.h"
+
+namespace routelet {
+
+namespace {
+
+void showNoSystem(PanelView& v) {
+    v.setInputText(texts::NoSystem);
+    v.setPresetText(texts::NoSystem);
+}
+
+// Runs a modal step with the main window out of the top-most z-order, then
+// puts the configured z-order back.
+template <typename Step>
+void withoutTopMost(Panel& panel, Step step) {
+    panel.view.setZOrder(ZOrderNotTopMost);
+    step();
+    panel.view.setZOrder(panel.state.StayOnTop);
+}
+
+void startFileMode(Panel& panel) {
+    PanelState& s = panel.state;
+    PanelView& v = panel.view;
+    v.setMenuEnabled(MainMenu::SalvoMode, false);
+    // Connect belongs to TCP/IP Mode; it stays off in File Mode whether or
+    // not the server files could be read.
+    v.setMenuEnabled(MainMenu::Connect, false);
+    if (ReadServerFiles(panel)) return;
+    s.ServerLost = True;
+    v.messageBox("Server Files not found", "Error Reading File", MsgIcon::None, MsgButtons::OkCancel);
+    showNoSystem(v);
+    if (!s.UserPassword.empty()) {
+        v.showLogin("");
+        if (!isTrue(s.LoginOk)) {
+            v.setZOrder(s.StayOnTop);
+            return;
+        }
+    }
+    v.showSetup("Initial");
+    v.setZOrder(s.StayOnTop);
+}
+
+}  // namespace
+
+void StartUp(Panel& panel, const std::string& appDir) {
+    PanelState& s = panel.state;
+    PanelView& v = panel.view;
+
+    InitPanelState(s);
+    s.AppDir = appDir;
+    v.setTimerInterval(MainTimer::FileCheck, s.RefreshRate);
+
+    v.setInputColor(s.CurrentColor);
+    v.setPresetColor(s.PresetColor);
+    const std::string initialText = valueAt(s.SourceList, s.PresetIndex);
+    v.setInputText(initialText);
+    v.setPresetText(initialText);
+
+    if (!ReadIniFile(panel)) {
+        // Unconfigured means File Mode: the TCP/IP menus wait for setup.
+        v.setMenuEnabled(MainMenu::Connect, false);
+        v.setMenuEnabled(MainMenu::SalvoMode, false);
+        v.messageBox(texts::ConfigErrorText, "Configuration Error", MsgIcon::Exclamation);
+        showNoSystem(v);
+        v.showLogin("new");
+        v.showSetup("Initial");
+        return;
+    }
+    if (isTrue(s.TcpIpMode)) {
+        ConnectToServer(panel);
+        v.setMenuEnabled(MainMenu::Connect, true);
+        v.setMenuEnabled(MainMenu::SalvoMode, true);
+        return;
+    }
+    startFileMode(panel);
+}
+
+void FileCheckTick(Panel& panel) {
+    if (isTrue(panel.state.TcpIpMode))
+        TcpPollTick(panel);
+    else
+        FileModeTick(panel);
+}
+
+void MenuSetup(Panel& panel) {
+    withoutTopMost(panel, [&] {
+        panel.view.showLogin("");
+        if (isTrue(panel.state.LoginOk)) panel.view.showSetup("Initial");
+    });
+}
+
+void MenuPassword(Panel& panel) {
+    withoutTopMost(panel, [&] { panel.view.showPasswordChange(); });
+}
+
+void MenuDisplayList(Panel& panel) {
+    withoutTopMost(panel, [&] {
+        panel.view.showLogin("");
+        if (isTrue(panel.state.LoginOk)) panel.view.showDisplayListEditor();
+    });
+}
+
+void MenuConnect(Panel& panel) {
+    if (!isTrue(panel.state.SocketConnected))
+        ConnectToServer(panel);
+    else
+        DisconnectFromServer(panel);
+}
+
+void MenuContents(Panel& panel) { panel.view.showHelp(); }
+
+void MenuAbout(Panel& panel) {
+    withoutTopMost(panel, [&] { panel.view.showAbout(); });
+}
+
+void Unload_Program(Panel& panel) {
+    WriteIniFile(panel.state);
+    panel.view.setTimerEnabled(MainTimer::FileCheck, false);
+    panel.view.closeAllWindows();
+}
+
+}  // namespace routelet

@@ -1,0 +1,110 @@
+#include "operations/Take.h"
+
+#include "operations/SalvoMode.h"
+#include "files/TraceFileMode.h"
+#include "link/Outbound.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <string>
+
+namespace routelet {
+
+namespace {
+
+// The server software picks up a crosspoint command from one of two files in
+// its directory, by switcher model:
+//   1201:   "xpt00001.wcf"  offset 0: source, 1 byte;  offset 1: destination, 1 byte
+//   others: "xpt00002.wcf"  offset 0: source, int16 LE; offset 2: destination, int16 LE
+// Numbers are 0-based. There is no header, count or checksum; bytes after the
+// command in a longer existing file are left as they are.
+
+struct CommandFile {
+    std::string name;
+    std::string bytes;
+};
+
+bool fits(int value, int low, int high) { return value >= low && value <= high; }
+
+void appendInt16Le(std::string& out, int value) {
+    const auto bits = static_cast<std::uint16_t>(static_cast<std::int16_t>(value));
+    out.push_back(static_cast<char>(bits & 0xFF));
+    out.push_back(static_cast<char>(bits >> 8));
+}
+
+// False when the numbers do not fit the layout of this switcher type.
+bool buildCommandFile(std::int16_t switcherType, int source, int destination, CommandFile& file) {
+    if (switcherType == SwitcherType1201) {
+        if (!fits(source, 0, 255) || !fits(destination, 0, 255)) return false;
+        file.name = "xpt00001.wcf";
+        file.bytes.clear();
+        file.bytes.push_back(static_cast<char>(source));
+        file.bytes.push_back(static_cast<char>(destination));
+        return true;
+    }
+    constexpr int low = std::numeric_limits<std::int16_t>::min();
+    constexpr int high = std::numeric_limits<std::int16_t>::max();
+    if (!fits(source, low, high) || !fits(destination, low, high)) return false;
+    file.name = "xpt00002.wcf";
+    file.bytes.clear();
+    appendInt16Le(file.bytes, source);
+    appendInt16Le(file.bytes, destination);
+    return true;
+}
+
+// Writes the bytes at the start of the file without truncating it, creating
+// the file when it is absent. Opening for append first creates a missing file
+// and never cuts an existing one; the command then goes in at offset 0.
+bool writeAtStart(const std::filesystem::path& path, const std::string& bytes) {
+    {
+        std::ofstream create(path, std::ios::binary | std::ios::app);
+        if (!create) return false;
+    }
+    std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+    if (!file) return false;
+    file.seekp(0);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    file.flush();
+    const bool written = file.good();
+    file.close();  // also closed by the stream's destructor on every other path
+    return written && !file.fail();
+}
+
+void crosspointTake(Panel& panel) {
+    PanelState& s = panel.state;
+    if (s.PresetIndex < 0 || s.PresetIndex >= static_cast<long long>(s.SourceListNumbers.size())) return;
+    const int source = s.SourceListNumbers[static_cast<std::size_t>(s.PresetIndex)];
+    const int destination = s.OutputChannel;
+    if (isTrue(s.TcpIpMode))
+        SendCrosspointChange(panel, destination, source);
+    else
+        SendCrosspointFile(panel, source, destination);
+}
+
+}  // namespace
+
+void Take(Panel& panel) {
+    PanelState& s = panel.state;
+    if (isFalse(s.SwitcherLinkOk)) return;
+    if (isTrue(s.SalvoKeyEntry))
+        KeyTake(panel);
+    else if (isTrue(s.SalvoMode))
+        SalvoTake(panel);
+    else
+        crosspointTake(panel);
+}
+
+bool SendCrosspointFile(Panel& panel, int source, int destination) {
+    const PanelState& s = panel.state;
+    CommandFile file;
+    const bool sent = buildCommandFile(s.SwitcherType, source, destination, file) &&
+                      writeAtStart(std::filesystem::path(s.ServerPath + file.name), file.bytes);
+    TraceCommandFile(file.name, file.bytes, source, destination, sent);
+    if (!sent)
+        panel.view.messageBox("Error Sending Crosspoint Command To Server!", "Command Error", MsgIcon::Critical);
+    return sent;
+}
+
+}  // namespace routelet

@@ -1,0 +1,218 @@
+// The server password prompt with real widgets, offscreen; what it sends is
+// read back at a real server on 127.0.0.1.
+#include "link/Connection.h"
+#include "dialogs/ServerPasswordDialog.h"
+#include "support/FakeView.h"
+#include "support/LoopbackLink.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTcpSocket>
+#include <QtTest>
+
+#include <functional>
+
+using namespace routelet;
+using routelet::test::FakeView;
+
+namespace {
+
+// A main window whose prompt is the real one, as the program wires it.
+class PromptView : public FakeView {
+public:
+    ServerPasswordPrompt prompt;
+    Panel* panel = nullptr;
+    void showServerPasswordPrompt() override { prompt.show(*panel); }
+    void closeServerPasswordPrompt() override { prompt.close(); }
+};
+
+struct Fixture : test::BasicLoopbackLink<PromptView> {
+    bool watchdogFired = false;
+
+    Fixture() { view.panel = &panel; }
+
+    // Shows the prompt and runs `act` on it once it is up; returns when the
+    // prompt has closed. A watchdog closes a prompt that `act` left open.
+    void showAndAct(const std::function<void(QDialog&)>& act) {
+        QTimer::singleShot(0, [act] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) act(*dialog);
+        });
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, [this] {
+            watchdogFired = true;
+            view.prompt.close();
+        });
+        watchdog.start(5000);
+        view.showServerPasswordPrompt();
+    }
+};
+
+template <typename T>
+T* child(QDialog& d, const char* name) {
+    return d.findChild<T*>(name);
+}
+
+// Types any characters, as a keyboard layout would deliver them.
+void typeText(QWidget* w, const QString& text) {
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+    }
+}
+
+int openPrompts() {
+    int n = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "frmSwitcherPassword") ++n;
+    return n;
+}
+
+}  // namespace
+
+class TestServerPasswordDialog : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { QCOMPARE(openPrompts(), 0); }  // every prompt is destroyed when it closes
+
+    void showsWhichServerAsks() {
+        Fixture f;
+        f.state.IpAddress = "10.0.0.5";
+        QString title, heading, ip, ok, cancel;
+        bool openWhileUp = false, masked = false, focused = false;
+        f.showAndAct([&](QDialog& d) {
+            title = d.windowTitle();
+            heading = child<QLabel>(d, "LblSwitcher")->text();
+            ip = child<QLabel>(d, "lblIP")->text();
+            ok = child<QPushButton>(d, "CmdOk")->text();
+            cancel = child<QPushButton>(d, "cmdCancel")->text();
+            auto* box = child<QLineEdit>(d, "txtPassword");
+            focused = d.focusWidget() == box;
+            QTest::keyClicks(box, "abc");
+            masked = box->echoMode() == QLineEdit::Password && box->displayText() == "***";
+            openWhileUp = isTrue(f.state.ServerPasswordOpen);
+            d.close();  // the window's own close: nothing is sent
+        });
+        QVERIFY(!f.watchdogFired);
+        QCOMPARE(title, QString("Enter Password"));
+        QCOMPARE(heading, QString("Switcher"));
+        QCOMPARE(ip, QString("IP: 10.0.0.5"));
+        QCOMPARE(ok, QString("&Ok"));
+        QCOMPARE(cancel, QString("&Cancel"));
+        QVERIFY(focused);
+        QVERIFY(masked);
+        QVERIFY(openWhileUp);
+        QCOMPARE(f.state.ServerPasswordOpen, False);
+        QVERIFY(f.view.messages.empty());
+    }
+
+    void okNeedsAPassword() {
+        Fixture f;
+        QVERIFY(f.connect());
+        bool openAfterEmptyOk = false, openAfterEmptyEnter = false;
+        f.showAndAct([&](QDialog& d) {
+            auto* box = child<QLineEdit>(d, "txtPassword");
+            QTest::mouseClick(child<QPushButton>(d, "CmdOk"), Qt::LeftButton);
+            openAfterEmptyOk = d.isVisible();
+            QTest::keyClick(box, Qt::Key_Return);
+            openAfterEmptyEnter = d.isVisible();
+            QTest::keyClicks(box, "abc");
+            QTest::mouseClick(child<QPushButton>(d, "CmdOk"), Qt::LeftButton);
+        });
+        QVERIFY(!f.watchdogFired);
+        QVERIFY(openAfterEmptyOk);
+        QVERIFY(openAfterEmptyEnter);
+        QCOMPARE(f.state.ServerPasswordOpen, False);
+        QCOMPARE(f.serverReceived(8), QByteArray("\x80\x00\x03" "abc" "\x29\xFF", 8));
+    }
+
+    void enterSendsTheTypedPassword() {
+        Fixture f;
+        QVERIFY(f.connect());
+        f.showAndAct([&](QDialog& d) {
+            auto* box = child<QLineEdit>(d, "txtPassword");
+            QTest::keyClicks(box, "abc");
+            QTest::keyClick(box, Qt::Key_Enter);
+        });
+        QVERIFY(!f.watchdogFired);
+        QCOMPARE(f.serverReceived(8), QByteArray("\x80\x00\x03" "abc" "\x29\xFF", 8));
+    }
+
+    void cancelSendsTheEmptyLogin_data() {
+        QTest::addColumn<bool>("byEscape");
+        QTest::newRow("Cancel button") << false;
+        QTest::newRow("Escape key") << true;
+    }
+    void cancelSendsTheEmptyLogin() {
+        QFETCH(bool, byEscape);
+        Fixture f;
+        QVERIFY(f.connect());
+        f.showAndAct([&](QDialog& d) {
+            QTest::keyClicks(child<QLineEdit>(d, "txtPassword"), "typed");
+            if (byEscape)
+                QTest::keyClick(&d, Qt::Key_Escape);
+            else
+                QTest::mouseClick(child<QPushButton>(d, "cmdCancel"), Qt::LeftButton);
+        });
+        QVERIFY(!f.watchdogFired);
+        QCOMPARE(f.state.ServerPasswordOpen, False);
+        QCOMPARE(f.serverReceived(5), QByteArray("\x80\x00\x00\x00\xFF", 5));
+    }
+
+    void onlySingleByteCharactersAreTaken() {
+        Fixture f;
+        QString typed;
+        int maxLength = 0;
+        f.showAndAct([&](QDialog& d) {
+            auto* box = child<QLineEdit>(d, "txtPassword");
+            typeText(box, QString::fromUtf8("caf\u00e9\u20ac!"));
+            typed = box->text();
+            maxLength = box->maxLength();
+            d.close();
+        });
+        QCOMPARE(typed, QString::fromUtf8("caf\u00e9!"));
+        QCOMPARE(maxLength, 255);
+    }
+
+    void aSecondRequestKeepsTheOpenPrompt() {
+        Fixture f;
+        int prompts = 0;
+        QString text;
+        f.showAndAct([&](QDialog& d) {
+            auto* box = child<QLineEdit>(d, "txtPassword");
+            QTest::keyClicks(box, "ab");
+            f.view.showServerPasswordPrompt();  // returns at once
+            prompts = openPrompts();
+            text = box->text();
+            d.close();
+        });
+        QVERIFY(!f.watchdogFired);
+        QCOMPARE(prompts, 1);
+        QCOMPARE(text, QString("ab"));
+    }
+
+    void droppedConnectionClosesThePrompt() {
+        Fixture f;
+        QVERIFY(f.connect());
+        f.showAndAct([&](QDialog&) { f.peer->disconnectFromHost(); });
+        QVERIFY(!f.watchdogFired);
+        QCOMPARE(f.state.ServerPasswordOpen, False);
+        QCOMPARE(f.state.SocketConnected, False);
+        QCOMPARE(f.view.menuCaptions.at(MainMenu::Connect), std::string("&Connect"));
+    }
+
+    void operatorDisconnectClosesThePrompt() {
+        Fixture f;
+        QVERIFY(f.connect());
+        f.showAndAct([&](QDialog&) { DisconnectFromServer(f.panel); });
+        QVERIFY(!f.watchdogFired);
+        QCOMPARE(f.state.ServerPasswordOpen, False);
+        QTRY_COMPARE(f.peer->state(), QAbstractSocket::UnconnectedState);
+        QCOMPARE(f.peer->readAll(), QByteArray());  // nothing was sent
+    }
+};
+
+QTEST_MAIN(TestServerPasswordDialog)
+#include "tst_ServerPasswordDialog.moc"

@@ -1,0 +1,359 @@
+#include "ground/PanelState.h"
+#include "operations/RefreshCycle.h"
+#include "files/NetworkFiles.h"
+#include "support/FakeView.h"
+#include "support/NdfFixtures.h"
+
+#include <QtTest>
+
+#include <functional>
+
+using namespace routelet;
+using namespace routelet::test;
+
+namespace {
+
+const std::string LostText =
+    "Error Reading TRQ Server Network Data Files!\r\r"
+    "Please verify the TRQ Server Software is running and that the network connection\r"
+    "to that computer is functional. Until the Server connection is reestablished this\r"
+    "software control panel will not function.";
+
+// A panel that has read the small switcher and controls destination 0
+// (fed from source 1, "CAM 2" at list position 2).
+struct Rig {
+    ServerDir dir;
+    PanelState s;
+    FakeView v;
+    Panel panel{s, v};
+    explicit Rig(int switcherType = 1201) {
+        InitPanelState(s);
+        s.ServerPath = dir.path();
+        s.TimeOutCycles = 3;
+        dir.writeSmallSwitcher(switcherType);
+        if (!ReadServerFiles(panel)) throw std::runtime_error("start-up read failed");
+        FileModeTick(panel);  // the caption follows the status byte
+        v.messages.clear();
+        v.events.clear();
+    }
+    void ticks(int n) {
+        for (int i = 0; i < n; ++i) FileModeTick(panel);
+    }
+};
+
+}  // namespace
+
+class TestRefreshCycle : public QObject {
+    Q_OBJECT
+private slots:
+    void serverLostAfterTimeOutAndRecovered() {
+        Rig r;
+        r.dir.remove("Status.ndf");
+
+        r.ticks(3);  // T misses are tolerated
+        QCOMPARE(r.s.MissedCycles, std::int64_t(3));
+        QCOMPARE(r.s.SwitcherLinkOk, True);
+        QVERIFY(r.v.messages.empty());
+
+        r.ticks(1);  // the (T + 1)-th
+        QCOMPARE(r.s.ServerLost, True);
+        QCOMPARE(r.s.SwitcherLinkOk, False);
+        QCOMPARE(r.s.MissedCycles, std::int64_t(0));
+        QCOMPARE(r.v.messages.size(), std::size_t(1));
+        QCOMPARE(r.v.messages[0].text, LostText);
+        QCOMPARE(r.v.messages[0].title, std::string("Error Reading Network Files"));
+        QVERIFY(r.v.messages[0].icon == MsgIcon::Critical);
+        QCOMPARE(r.v.windowCaption, std::string("TRQ KVR-3 Routelet - Not Connected"));
+        QCOMPARE(r.v.status[1], std::string("Serial Link (NC) "));
+        QCOMPARE(r.v.status[2], std::string("Destination Controlled (NC) "));
+        QCOMPARE(r.v.status[3], std::string("No Server Detected "));
+
+        r.ticks(12);  // still lost: no second message
+        QCOMPARE(r.v.messages.size(), std::size_t(1));
+
+        // While lost every file counts as changed: a map rewritten with its old
+        // counter byte is read on recovery.
+        r.dir.write("lxptmap.ndf", LxptmapFile(1, {{6}, {2}, {3}, {4}}));
+        r.dir.write("Status.ndf", StatusFile(1));
+        r.ticks(1);
+        QCOMPARE(r.s.ServerLost, False);
+        QCOMPARE(r.s.SwitcherLinkOk, True);
+        QCOMPARE(r.v.status[1], std::string("Serial Link (OK) "));
+        QCOMPARE(r.v.status[2], "Destination Controlled (" + name8("OUT 0") + ") ");
+        QCOMPARE(r.v.status[3], r.dir.path());
+        QCOMPARE(r.v.windowCaption, std::string("TRQ KVR-3 Routelet - Connected"));
+        QCOMPARE(r.v.input, name8("GFX"));
+        QCOMPARE(r.v.messages.size(), std::size_t(1));
+    }
+
+    void completeCycleResetsMissCount() {
+        Rig r;
+        r.dir.remove("Status.ndf");
+        r.ticks(3);
+        r.dir.write("Status.ndf", StatusFile(1));
+        r.ticks(1);
+        QCOMPARE(r.s.MissedCycles, std::int64_t(0));
+        r.dir.remove("Status.ndf");
+        r.ticks(3);
+        QCOMPARE(r.s.ServerLost, False);
+        QVERIFY(r.v.messages.empty());
+    }
+
+    void longTimeOutCounts() {
+        Rig r;
+        r.s.TimeOutCycles = 3600000;
+        r.s.MissedCycles = 3599999;
+        r.dir.remove("Status.ndf");
+        r.ticks(1);
+        QCOMPARE(r.s.MissedCycles, std::int64_t(3600000));
+        QCOMPARE(r.s.ServerLost, False);
+        r.ticks(1);
+        QCOMPARE(r.s.ServerLost, True);
+    }
+
+    void missingTableFileMissesCycle_data() {
+        QTest::addColumn<QString>("removed");
+        QTest::newRow("crosspoint map") << "lxptmap.ndf";
+        QTest::newRow("names") << "lalpha.ndf";
+        QTest::newRow("inhibits") << "linhbt.ndf";
+    }
+    void missingTableFileMissesCycle() {
+        QFETCH(QString, removed);
+        Rig r;
+        r.dir.remove(removed.toStdString());
+        r.ticks(1);
+        QCOMPARE(r.s.MissedCycles, std::int64_t(1));
+    }
+
+    // Bad files: the tick misses and the tables keep what they held; a file
+    // that failed is not read again until it changes.
+    void badFilesMissOnce_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("namesKept");
+        auto bytes = [](const Bytes& b) { return QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<int>(b.size())); };
+        QTest::newRow("status empty") << "Status.ndf" << QByteArray() << true;
+        QTest::newRow("names cut short") << "lalpha.ndf" << bytes(NdfWriter().integer(1201).integer(8).name("A").bytes()) << true;
+        QTest::newRow("names count far beyond the file")
+            << "lalpha.ndf" << bytes(NdfWriter().integer(1201).integer(32767).bytes()) << true;
+        // the names are complete and stored; the number map fails after them
+        QTest::newRow("source number outside the sources")
+            << "lalpha.ndf" << bytes(LalphaFile(1201, {{"A", 0}, {"B", 9}}, NumberedChannels("D", 4))) << false;
+        QTest::newRow("inhibit 32767 x 32767 in 10 bytes") << "linhbt.ndf" << bytes(LinhbtFile(32767, 32767, "000000")) << true;
+        QTest::newRow("inhibit negative count") << "linhbt.ndf" << bytes(LinhbtFile(-1, 4, "0000")) << true;
+    }
+    void badFilesMissOnce() {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, content);
+        QFETCH(bool, namesKept);
+        Rig r;
+        const auto sourcesBefore = r.s.SourceList;
+        r.dir.write(file.toStdString(), Bytes(content.begin(), content.end()));
+        r.ticks(1);
+        QCOMPARE(r.s.MissedCycles, std::int64_t(1));
+        QCOMPARE(r.s.Crosspoints.size(), std::size_t(4));
+        QCOMPARE(r.s.InhibitMap.rows(), 5);
+        if (namesKept) QCOMPARE(r.s.SourceList, sourcesBefore);
+        r.ticks(1);
+        QCOMPARE(r.s.MissedCycles, std::int64_t(0));
+        QCOMPARE(r.s.ServerLost, False);
+    }
+
+    void badCrosspointMapMisses_data() {
+        QTest::addColumn<QByteArray>("content");
+        auto bytes = [](const Bytes& b) { return QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<int>(b.size())); };
+        QTest::newRow("record count 66") << bytes(LxptmapFile(2, {std::vector<int>(66, 1)}));
+        QTest::newRow("record count negative") << bytes(NdfWriter().byte(2).integer(1).integer(-3).bytes());
+        QTest::newRow("more records than bytes") << bytes(NdfWriter().byte(2).integer(32767).bytes());
+        QTest::newRow("cut short") << bytes(NdfWriter().byte(2).integer(2).integer(1).integer(4).bytes());
+        QTest::newRow("no record for the destination") << QByteArray("\x02\x00\x00", 3);
+    }
+    void badCrosspointMapMisses() {
+        QFETCH(QByteArray, content);
+        Rig r;
+        r.dir.write("lxptmap.ndf", Bytes(content.begin(), content.end()));
+        r.ticks(1);
+        QCOMPARE(r.s.MissedCycles, std::int64_t(1));
+        QCOMPARE(r.s.XptMapCounter, std::uint8_t(2));
+        QCOMPARE(r.v.input, name8("CAM 2"));
+    }
+
+    void statusByteZeroSkipsTables() {
+        Rig r;
+        QCOMPARE(r.v.windowCaption, std::string("TRQ KVR-3 Routelet - Connected"));
+        r.dir.write("Status.ndf", StatusFile(0));
+        r.dir.write("lxptmap.ndf", LxptmapFile(5, {{6}, {2}, {3}, {4}}));
+        r.ticks(1);
+        QCOMPARE(r.v.status[1], std::string("Serial Link (NC) "));
+        QCOMPARE(r.v.windowCaption, std::string("TRQ KVR-3 Routelet - Not Connected"));
+        QCOMPARE(r.s.SwitcherLinkOk, True);
+        QCOMPARE(r.s.XptMapCounter, std::uint8_t(1));
+        QCOMPARE(r.v.input, name8("CAM 2"));
+
+        r.ticks(1);  // the status file is unchanged now: the tables are looked at
+        QCOMPARE(r.s.XptMapCounter, std::uint8_t(5));
+        QCOMPARE(r.v.input, name8("GFX"));
+        QCOMPARE(r.v.windowCaption, std::string("TRQ KVR-3 Routelet - Not Connected"));
+    }
+
+    void captionAssignedOnlyWhenItDiffers() {
+        Rig r;
+        const int before = r.v.captionAssignments;
+        r.ticks(5);
+        QCOMPARE(r.v.captionAssignments, before);
+    }
+
+    void crosspointCounterDecidesReread() {
+        Rig r;
+        r.dir.write("lxptmap.ndf", LxptmapFile(1, {{6}, {2}, {3}, {4}}));  // same counter byte
+        r.ticks(1);
+        QCOMPARE(r.s.Crosspoints[0].Sources[0], std::int16_t(1));
+        QCOMPARE(r.v.input, name8("CAM 2"));
+
+        r.dir.write("lxptmap.ndf", LxptmapFile(2, {{6}, {2}, {3}, {4}}));
+        r.ticks(1);
+        QCOMPARE(r.s.Crosspoints[0].Sources[0], std::int16_t(6));
+        QCOMPARE(r.s.CurrentIndex, 6);
+        QCOMPARE(r.v.input, name8("GFX"));
+    }
+
+    void variableMapRedisplaysEveryCycle() {
+        Rig r;
+        r.v.input = "scribble";
+        r.ticks(1);
+        QCOMPARE(r.v.input, name8("CAM 2"));
+    }
+
+    void fixedMapRedisplaysOnlyOnChange() {
+        Rig r;
+        r.dir.remove("lxptmap.ndf");
+        r.dir.write("lalpha.ndf", LalphaFile(1201, NumberedChannels("IN ", 256), NumberedChannels("OUT ", 256)));
+        r.dir.write("Xptmap.ndf", FixedXptmapFile(1, {7}));
+        r.ticks(1);  // the counter is the one recorded: the map is not read
+        QCOMPARE(r.s.Crosspoints.size(), std::size_t(4));
+        r.dir.write("Xptmap.ndf", FixedXptmapFile(2, {7}));
+        r.ticks(1);
+        QCOMPARE(r.s.MissedCycles, std::int64_t(0));
+        QCOMPARE(r.s.Crosspoints.size(), std::size_t(256));
+        QCOMPARE(r.v.input, name8("IN 7"));
+
+        r.v.input = "scribble";
+        r.ticks(1);
+        QCOMPARE(r.v.input, std::string("scribble"));
+    }
+
+    void namesGrowFromEightToTwelve() {
+        Rig r;
+        const int maxBefore = r.v.selMax;
+        r.dir.write("lalpha.ndf", LalphaFile(1201, NumberedChannels("NEW ", 12), NumberedChannels("OUT ", 4)));
+        r.ticks(1);
+        QCOMPARE(r.s.NumSources, 12);
+        QCOMPARE(r.s.SourcePosition.size(), std::size_t(12));
+        for (int n = 0; n < 12; ++n) QCOMPARE(r.s.SourcePosition[static_cast<std::size_t>(n)], std::int16_t(n));
+        QCOMPARE(r.v.selMax, maxBefore);
+        QCOMPARE(r.v.input, name8("NEW 1"));
+        QCOMPARE(r.v.preset, r.s.SourceList.at(static_cast<std::size_t>(r.s.PresetIndex)));
+        QCOMPARE(r.s.MissedCycles, std::int64_t(0));
+    }
+
+    void namesWithOffEntrySetSelectorMaximum() {
+        Rig r(1301);
+        r.dir.write("lalpha.ndf", LalphaFile(1301, NumberedChannels("NEW ", 12), NumberedChannels("OUT ", 4)));
+        r.ticks(1);
+        QCOMPARE(r.s.NumSources, 13);
+        QCOMPARE(r.s.SourceList[12], std::string("- OFF -"));
+        QCOMPARE(r.v.selMax, 12);
+    }
+
+    void namesWithNoSourcesEndTheTick() {
+        Rig r;
+        r.s.TimeOutCycles = 0;
+        const auto sourcesBefore = r.s.SourceList;
+        r.dir.write("lalpha.ndf", LalphaFile(1201, {}, NumberedChannels("OUT ", 4)));
+        r.ticks(5);
+        QCOMPARE(r.s.NumSources, 0);
+        QCOMPARE(r.s.SourceList, sourcesBefore);
+        QCOMPARE(r.s.MissedCycles, std::int64_t(0));
+        QCOMPARE(r.s.ServerLost, False);
+        QVERIFY(r.v.messages.empty());
+
+        // read again once the file changes
+        r.dir.write("lalpha.ndf", LalphaFile(1201, NumberedChannels("NEW ", 8), NumberedChannels("OUT ", 4)));
+        r.ticks(1);
+        QCOMPARE(r.s.NumSources, 8);
+        QCOMPARE(r.s.SourceList[0], name8("NEW 0"));
+    }
+
+    void inhibitFileChangeIsRead() {
+        Rig r;
+        r.dir.write("linhbt.ndf", LinhbtFile(2, 3, "010001"));
+        r.ticks(1);
+        QCOMPARE(r.s.InhibitMap.at(0, 1), std::int16_t(1));
+        QCOMPARE(r.s.InhibitMap.rows(), 3);
+    }
+
+    void inhibitRereadOfSameShapeReplacesEveryCell() {
+        Rig r;
+        r.dir.write("linhbt.ndf", LinhbtFile(4, 8, "11111111" "11111111" "11111111" "11111111"));
+        r.ticks(1);
+        QCOMPARE(r.s.InhibitMap.at(3, 7), std::int16_t(1));
+        r.s.InhibitMap.set(4, 2, 1);  // the spare row stays clear on a re-read
+        r.dir.write("linhbt.ndf", LinhbtFile(4, 8, "00000000" "00000000" "00000000" "00000100"));
+        r.ticks(1);
+        for (int d = 0; d <= 4; ++d)
+            for (int c = 0; c <= 8; ++c) QCOMPARE(r.s.InhibitMap.at(d, c), std::int16_t(d == 3 && c == 5 ? 1 : 0));
+    }
+
+    // Names shrinking under a preset beyond the new list: the new names are
+    // still mapped and shown, the preset window is left alone.
+    void namesShrinkUnderThePreset() {
+        Rig r;
+        r.s.PresetIndex = 7;
+        r.v.preset = "old preset";
+        r.dir.write("lalpha.ndf", LalphaFile(1201, {{"X", 1}, {"Y", 0}}, NumberedChannels("DEST ", 4)));
+        r.ticks(1);
+        QCOMPARE(r.s.MissedCycles, std::int64_t(0));
+        QCOMPARE(r.s.SourcePosition[1], std::int16_t(0));
+        QCOMPARE(r.s.SourcePosition[0], std::int16_t(1));
+        QCOMPARE(r.v.status[2], "Destination Controlled (" + name8("DEST 0") + ") ");
+        QCOMPARE(r.v.input, name8("X"));
+        QCOMPARE(r.v.preset, std::string("old preset"));
+    }
+
+    void fileRewrittenTwiceWithinOneSecond() {
+        Rig r;
+        const auto second = std::chrono::floor<std::chrono::seconds>(std::filesystem::file_time_type::clock::now()) +
+                            std::chrono::seconds(2);
+        r.dir.write("lalpha.ndf", LalphaFile(1201, NumberedChannels("ONE ", 8), NumberedChannels("OUT ", 4)));
+        r.dir.setTime("lalpha.ndf", second + std::chrono::milliseconds(100));
+        r.ticks(1);
+        QCOMPARE(r.s.SourceList[0], name8("ONE 0"));
+
+        r.dir.write("lalpha.ndf", LalphaFile(1201, NumberedChannels("TWO ", 8), NumberedChannels("OUT ", 4)));
+        r.dir.setTime("lalpha.ndf", second + std::chrono::milliseconds(600));
+        r.ticks(1);
+        QCOMPARE(r.s.SourceList[0], name8("TWO 0"));
+    }
+
+    void unchangedFilesAreNotRead() {
+        Rig r;
+        // Same content and time, new bytes: nothing is re-read while the link is up.
+        r.dir.writeKeepingTime("lalpha.ndf", LalphaFile(1201, NumberedChannels("NEW ", 8), NumberedChannels("OUT ", 4)));
+        r.dir.writeKeepingTime("linhbt.ndf", LinhbtFile(1, 1, "1"));
+        r.ticks(1);
+        QCOMPARE(r.s.SourceList[0], name8("CAM 4"));
+        QCOMPARE(r.s.InhibitMap.rows(), 5);
+    }
+
+    void emptyServerPathDoesNothing() {
+        Rig r;
+        r.s.ServerPath.clear();
+        r.dir.remove("Status.ndf");
+        r.ticks(10);
+        QCOMPARE(r.s.MissedCycles, std::int64_t(0));
+        QVERIFY(r.v.messages.empty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRefreshCycle)
+#include "tst_RefreshCycle.moc"

@@ -1,0 +1,178 @@
+// Start-up sequence, menu commands and shut-down, against the recording view.
+#include "operations/Startup.h"
+#include "files/Config.h"
+#include "support/FakeView.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <filesystem>
+
+using namespace routelet;
+using routelet::test::FakeView;
+
+namespace {
+
+std::string dirOf(const QTemporaryDir& d) { return d.path().toStdString() + "/"; }
+
+// Writes a configuration the way the panel itself saves one.
+void writeConfig(const std::string& appDir, bool tcpIp, const std::string& serverPath, const std::string& password,
+                 std::int32_t stayOnTop = ZOrderTopMost) {
+    PanelState s;
+    InitPanelState(s);
+    s.AppDir = appDir;
+    s.TcpIpMode = toVb(tcpIp);
+    s.ServerPath = serverPath;
+    s.UserName = "op";
+    s.UserPassword = password;
+    s.StayOnTop = stayOnTop;
+    s.IpAddress = "127.0.0.1";
+    s.IpPort = 1;  // nothing listens there
+    QVERIFY(WriteIniFile(s));
+}
+
+struct Fixture {
+    PanelState state;
+    FakeView view;
+    Panel panel{state, view, nullptr};
+};
+
+}  // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+private slots:
+    void firstRunAsksForLoginThenSetup() {
+        QTemporaryDir app;
+        Fixture f;
+        StartUp(f.panel, dirOf(app));
+        QCOMPARE(f.view.messages.size(), std::size_t(1));
+        QCOMPARE(f.view.messages[0].title, std::string("Configuration Error"));
+        QCOMPARE(f.view.messages[0].text,
+                 std::string("System Not Yet Configured.\rPlease specify a User name and Password then specify the\r"
+                             "TRQ gridhost location and destination to be controlled"));
+        QCOMPARE(f.view.messages[0].icon, MsgIcon::Exclamation);
+        const std::vector<std::string> expected{"message:Configuration Error", "login:new", "setup:Initial"};
+        QCOMPARE(f.view.events, expected);
+        QCOMPARE(f.view.input, texts::NoSystem);
+        QCOMPARE(f.view.preset, texts::NoSystem);
+        QCOMPARE(f.state.AppDir, dirOf(app));
+        QVERIFY(f.state.DisplayListFlags.empty());  // not read without a configuration
+        QCOMPARE(f.view.menuEnabled[MainMenu::Connect], false);  // File Mode until set up
+        QCOMPARE(f.view.menuEnabled[MainMenu::SalvoMode], false);
+    }
+
+    void fileModeWithoutPasswordGoesStraightToSetup() {
+        QTemporaryDir app, server;
+        writeConfig(dirOf(app), false, dirOf(server), "");
+        Fixture f;
+        StartUp(f.panel, dirOf(app));
+        QVERIFY(!f.view.messages.empty());
+        QCOMPARE(f.view.messages.back().text, std::string("Server Files not found"));
+        QCOMPARE(f.view.messages.back().title, std::string("Error Reading File"));
+        QCOMPARE(f.view.events.back(), std::string("setup:Initial"));
+        for (const std::string& e : f.view.events) QVERIFY(e.rfind("login", 0) != 0);
+        QCOMPARE(f.state.ServerLost, True);
+        QCOMPARE(f.view.input, texts::NoSystem);
+        QCOMPARE(f.view.menuEnabled[MainMenu::SalvoMode], false);
+        QCOMPARE(f.view.menuEnabled[MainMenu::Connect], false);  // no TCP/IP connect in File Mode
+    }
+
+    void fileModeCancelledLoginOpensNoSetup() {
+        QTemporaryDir app, server;
+        writeConfig(dirOf(app), false, dirOf(server), "secret", ZOrderNotTopMost);
+        Fixture f;
+        f.view.onLogin = [&](const std::string&) { f.state.LoginOk = False; };
+        StartUp(f.panel, dirOf(app));
+        QCOMPARE(f.view.events.back(), std::string("login:"));
+        QCOMPARE(f.view.input, texts::NoSystem);
+        QCOMPARE(f.view.preset, texts::NoSystem);
+        QCOMPARE(f.view.zOrders.back(), ZOrderNotTopMost);
+        for (std::int32_t z : f.view.zOrders) QCOMPARE(z, ZOrderNotTopMost);  // never top-most
+    }
+
+    void fileModeSuccessfulLoginOpensSetup() {
+        QTemporaryDir app, server;
+        writeConfig(dirOf(app), false, dirOf(server), "secret");
+        Fixture f;
+        f.view.onLogin = [&](const std::string&) { f.state.LoginOk = True; };
+        StartUp(f.panel, dirOf(app));
+        const auto n = f.view.events.size();
+        QVERIFY(n >= 2);
+        QCOMPARE(f.view.events[n - 2], std::string("login:"));
+        QCOMPARE(f.view.events[n - 1], std::string("setup:Initial"));
+        QCOMPARE(f.view.zOrders.back(), ZOrderTopMost);
+    }
+
+    void tcpIpModeEnablesItsMenus() {
+        QTemporaryDir app;
+        writeConfig(dirOf(app), true, "", "");
+        Fixture f;
+        StartUp(f.panel, dirOf(app));
+        QCOMPARE(f.view.menuEnabled[MainMenu::Connect], true);
+        QCOMPARE(f.view.menuEnabled[MainMenu::SalvoMode], true);
+        QCOMPARE(f.view.timerIntervals[MainTimer::FileCheck], std::int64_t(1000));
+        for (const std::string& e : f.view.events) QVERIFY(e.rfind("setup", 0) != 0);
+    }
+
+    void setupAndDisplayListAskForLoginEveryTime_data() {
+        QTest::addColumn<bool>("displayList");
+        QTest::addColumn<bool>("loginOk");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("setup, login ok") << false << true << "setup:Initial";
+        QTest::newRow("setup, login failed") << false << false << "";
+        QTest::newRow("display list, login ok") << true << true << "displaylist";
+        QTest::newRow("display list, login failed") << true << false << "";
+    }
+    void setupAndDisplayListAskForLoginEveryTime() {
+        QFETCH(bool, displayList);
+        QFETCH(bool, loginOk);
+        QFETCH(QString, opened);
+        Fixture f;
+        InitPanelState(f.state);
+        f.state.LoginOk = True;  // an earlier login does not count
+        f.view.onLogin = [&](const std::string&) { f.state.LoginOk = toVb(loginOk); };
+        for (int round = 0; round < 2; ++round) {
+            f.view.events.clear();
+            displayList ? MenuDisplayList(f.panel) : MenuSetup(f.panel);
+            QCOMPARE(f.view.events.front(), std::string("login:"));
+            QCOMPARE(f.view.events.size(), opened.isEmpty() ? std::size_t(1) : std::size_t(2));
+            if (!opened.isEmpty()) QCOMPARE(QString::fromStdString(f.view.events.back()), opened);
+        }
+    }
+
+    void dialogsDropTopMostAndRestoreIt_data() {
+        QTest::addColumn<int>("stayOnTop");
+        QTest::newRow("top-most") << int(ZOrderTopMost);
+        QTest::newRow("not top-most") << int(ZOrderNotTopMost);
+    }
+    void dialogsDropTopMostAndRestoreIt() {
+        QFETCH(int, stayOnTop);
+        Fixture f;
+        InitPanelState(f.state);
+        f.state.StayOnTop = stayOnTop;
+        MenuPassword(f.panel);
+        MenuAbout(f.panel);
+        const std::vector<std::int32_t> expected{ZOrderNotTopMost, stayOnTop, ZOrderNotTopMost, stayOnTop};
+        QCOMPARE(f.view.zOrders, expected);
+        const std::vector<std::string> events{"password", "about"};  // no login for either
+        QCOMPARE(f.view.events, events);
+    }
+
+    void unloadSavesStopsTheTimerAndClosesWindows() {
+        QTemporaryDir app;
+        Fixture f;
+        InitPanelState(f.state);
+        f.state.AppDir = dirOf(app);
+        f.state.DisplayListFlags = "101";
+        f.view.timersOn[MainTimer::FileCheck] = true;
+        Unload_Program(f.panel);
+        QVERIFY(std::filesystem::exists(dirOf(app) + "trqntpnl.ini"));
+        QVERIFY(std::filesystem::exists(dirOf(app) + "DisplayList.dat"));
+        QVERIFY(!f.view.timerEnabled(MainTimer::FileCheck));
+        QCOMPARE(f.view.events.back(), std::string("closeall"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStartup)
+#include "tst_Startup.moc"
