@@ -1,6 +1,7 @@
 #include "dialogs/LoginDialog.h"
 
 #include "dialogs/DialogText.h"
+#include "dialogs/PasswordBox.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -29,7 +30,7 @@ LoginDialog::LoginDialog(Panel& panel, QWidget* parent) : QDialog(parent), panel
 
     userName_ = makeTextBox("txtUserName", this);
     password_ = makeTextBox("txtPassword", this);
-    password_->setEchoMode(QLineEdit::Password);
+    MakePasswordBox(password_);
 
     auto* userLabel = new QLabel("&User Name:", this);
     userLabel->setObjectName("lblLabels_0");
@@ -74,6 +75,11 @@ void LoginDialog::showEvent(QShowEvent* event) {
 void LoginDialog::onOk() {
     PanelState& s = panel_.state;
     if (firstUse()) {
+        if (!AcceptStorablePassword(panel_.view, fromQt(password_->text()), PasswordKind::User)) {
+            password_->setFocus();
+            password_->selectAll();
+            return;
+        }
         s.UserPassword = fromQt(password_->text());
         s.UserName = fromQt(userName_->text());
         accept();

@@ -1,6 +1,8 @@
 #include "dialogs/PasswordDialog.h"
 
+#include "dialogs/DialogSize.h"
 #include "dialogs/DialogText.h"
+#include "dialogs/PasswordBox.h"
 #include "files/Config.h"
 
 #include <QGridLayout>
@@ -22,7 +24,7 @@ QLineEdit* addRow(QGridLayout* grid, const char* labelName, const char* caption,
     auto* box = new QLineEdit(parent);
     box->setObjectName(boxName);
     box->setValidator(new Latin1Validator(box));
-    if (masked) box->setEchoMode(QLineEdit::Password);
+    if (masked) MakePasswordBox(box);
     label->setBuddy(box);
     const int row = grid->rowCount();
     grid->addWidget(label, row, 0);
@@ -68,6 +70,8 @@ PasswordDialog::PasswordDialog(Panel& panel, QWidget* parent) : QDialog(parent),
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
 
+    FitWidthToTitle(this);
+
     connect(ok, &QPushButton::clicked, this, &PasswordDialog::onOk);
     connect(cancel, &QPushButton::clicked, this, &PasswordDialog::reject);
 }
@@ -96,6 +100,11 @@ void PasswordDialog::onOk() {
     }
     if (newPassword_->text() != confirmPassword_->text()) {
         refuse("New Password Entered Differently In Confirm Box", newPassword_);
+        return;
+    }
+    if (!AcceptStorablePassword(panel_.view, fromQt(newPassword_->text()), PasswordKind::User)) {
+        newPassword_->setFocus();
+        newPassword_->selectAll();
         return;
     }
     const std::string previousName = s.UserName;

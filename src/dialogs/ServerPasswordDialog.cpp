@@ -1,5 +1,7 @@
 #include "dialogs/ServerPasswordDialog.h"
 
+#include "dialogs/PasswordBox.h"
+
 #include "link/Outbound.h"
 
 #include <QGridLayout>
@@ -44,10 +46,9 @@ ServerPasswordDialog::ServerPasswordDialog(Panel& panel, QWidget* parent) : QDia
 
     txtPassword_ = new QLineEdit(this);
     txtPassword_->setObjectName("txtPassword");
-    txtPassword_->setEchoMode(QLineEdit::Password);
-    txtPassword_->setStyleSheet("lineedit-password-character: 42;");  // shown as "*"
     txtPassword_->setMaxLength(MaxPasswordLength);
     txtPassword_->setValidator(new SingleByteValidator(txtPassword_));
+    MakePasswordBox(txtPassword_);  // keeps the validator above, which also refuses NUL
 
     auto* cmdOk = new QPushButton("&Ok", this);
     cmdOk->setObjectName("CmdOk");

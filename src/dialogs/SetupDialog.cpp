@@ -3,12 +3,14 @@
 #include "operations/SalvoMode.h"
 
 #include "display/Selector.h"
+#include "dialogs/DialogSize.h"
 #include "dialogs/DialogText.h"
 #include "dialogs/DirectoryList.h"
 #include "dialogs/HoverHelp.h"
 #include "dialogs/IpAddress.h"
 #include "dialogs/KeyFilter.h"
 #include "dialogs/LeadingNumber.h"
+#include "dialogs/PasswordBox.h"
 #include "files/Config.h"
 #include "files/NetworkFiles.h"
 #include "link/Connection.h"
@@ -183,7 +185,10 @@ SetupDialog::SetupDialog(Panel& panel, QWidget* parent) : QDialog(parent), panel
 
     buildHelp();
 
-    connect(optTCPIP_, &QRadioButton::toggled, this, [this](bool tcpIp) { showMode(tcpIp); });
+    connect(optTCPIP_, &QRadioButton::toggled, this, [this](bool tcpIp) {
+        showMode(tcpIp);
+        if (tcpIp) listRunningDestinations();
+    });
     connect(cmboOutputSelect_, &QComboBox::currentIndexChanged, this, &SetupDialog::destinationChosen);
     connect(drvDrive_, &QComboBox::currentIndexChanged, this, &SetupDialog::driveChosen);
     connect(dirDirectory_, &DirectoryList::pathChanged, this, &SetupDialog::directoryChanged);
@@ -214,8 +219,7 @@ QGroupBox* SetupDialog::buildIpFrame() {
     KeyFilter::install(txtIP_, ".", 15);
     txtIpPort_ = makeNumberBox(frame, "txtIpPort", "IP Port used to by TRQ Server Module");
     txtPassword_ = makeTextBox(frame, "txtPassword", "Password to log into TRQ Server Module");
-    txtPassword_->setEchoMode(QLineEdit::Password);
-    txtPassword_->setStyleSheet("lineedit-password-character: 42");  // "*" for each character
+    MakePasswordBox(txtPassword_);
     txtPollRate_ = makeNumberBox(frame, "txtPollRate", OddNumberTip);
     txtIPTimeOut_ = makeNumberBox(frame, "txtIPTimeOut", OddNumberTip);
 
@@ -322,6 +326,7 @@ void SetupDialog::activate() {
     s.SetupOutput = s.DestIndex;
     showSavedDirectory();
     setDestinations(ActivationDestinations(s));
+    listDescribesOtherTables_ = false;
     loadControls();
     const bool tcpIp = isTrue(s.TcpIpMode);
     (tcpIp ? optTCPIP_ : optFile_)->setChecked(true);
@@ -330,9 +335,11 @@ void SetupDialog::activate() {
 }
 
 // The directory list goes to ServerPath; a directory that cannot be shown
-// falls back once to the program's directory.
+// falls back once to the program's directory. Only the list falls back: the
+// configured directory stays, so the panel finds its share again when it
+// returns, and only OK stores another one.
 void SetupDialog::showSavedDirectory() {
-    PanelState& s = panel_.state;
+    const PanelState& s = panel_.state;
     const QString appDir = decodePath(withoutTrailingSeparator(s.AppDir));
     if (s.ServerPath.empty()) {
         if (dirDirectory_->path().isEmpty() && !dirDirectory_->setPath(appDir)) dirDirectory_->setPath(QDir::currentPath());
@@ -340,7 +347,6 @@ void SetupDialog::showSavedDirectory() {
     }
     if (dirDirectory_->setPath(decodePath(s.ServerPath))) return;
     panel_.view.messageBox(InvalidDrive, "Drive Error", MsgIcon::None);
-    s.ServerPath = withoutTrailingSeparator(s.AppDir);
     if (!dirDirectory_->setPath(appDir) && dirDirectory_->path().isEmpty()) dirDirectory_->setPath(QDir::currentPath());
 }
 
@@ -362,6 +368,7 @@ void SetupDialog::loadControls() {
 void SetupDialog::showMode(bool tcpIp) {
     frIPMode_->setVisible(tcpIp);
     frFileMode_->setVisible(!tcpIp);
+    ShrinkToContent(this);  // the two frames differ much in height
     cmboOutputSelect_->setEnabled(tcpIp);
     cmdVerifyServer_->setEnabled(!tcpIp);
     ChkHideInhibits_->setEnabled(tcpIp);
@@ -380,6 +387,25 @@ void SetupDialog::setDestinations(std::vector<DestinationEntry> entries) {
         cmboOutputSelect_->setCurrentIndex(EntryForSetupOutput(destinations_, panel_.state.SetupOutput));
     }
     destinationChosen(cmboOutputSelect_->currentIndex());
+}
+
+// Back in TCP/IP Mode after Verify read a directory on a panel running over
+// TCP/IP: OK will use the running tables, so the list shows them again. The
+// destination chosen from the directory stays chosen when the running tables
+// have it too.
+void SetupDialog::listRunningDestinations() {
+    if (!listDescribesOtherTables_) return;
+    PanelState& s = panel_.state;
+    const DestinationEntry* chosen = chosenEntry();
+    const std::int32_t chosenNumber = chosen ? chosen->number : -1;
+    s.SetupOutput = s.DestIndex;
+    setDestinations(ActivationDestinations(s));
+    listDescribesOtherTables_ = false;
+    for (std::size_t k = 0; k < destinations_.size(); ++k) {
+        if (!destinations_[k].isDestination() || destinations_[k].number != chosenNumber) continue;
+        cmboOutputSelect_->setCurrentIndex(static_cast<int>(k));
+        break;
+    }
 }
 
 void SetupDialog::destinationChosen(int entry) {
@@ -437,11 +463,17 @@ void SetupDialog::verify() {
     const bool keepTcpIpTables = !inFileMode(s);
     std::optional<PanelState> running;
     const int runningSelectorMax = panel_.view.selectorMax();
+    const int runningSelectorValue = panel_.view.selectorValue();
     if (keepTcpIpTables && !namesCurrent) running = s;
     auto restoreRunningTables = [&] {
         if (!running) return;
         s = std::move(*running);
+        // The read cut the selector to the directory's list; it goes back to
+        // where it stood, without raising a step.
+        s.SelectorBusy = True;
         panel_.view.setSelectorMax(runningSelectorMax);
+        panel_.view.setSelectorValue(runningSelectorValue);
+        s.SelectorBusy = False;
     };
     if (!namesCurrent) {
         bool read = false;
@@ -458,6 +490,7 @@ void SetupDialog::verify() {
         }
     }
     setDestinations(VerifiedDestinations(s));
+    listDescribesOtherTables_ = running.has_value();
     restoreRunningTables();
     panel_.view.messageBox(LocationVerified, "Server Location Verified", MsgIcon::Exclamation);
     cmdOk_->setEnabled(true);
@@ -471,6 +504,12 @@ void SetupDialog::verify() {
 // OK with the dialog open and the earlier steps' settings in effect.
 
 void SetupDialog::ok() {
+    // Checked first, so a refused password leaves every setting as it was.
+    if (!AcceptStorablePassword(panel_.view, fromQt(txtPassword_->text()), PasswordKind::Ip)) {
+        txtPassword_->setFocus();
+        txtPassword_->selectAll();
+        return;
+    }
     if (optTCPIP_->isChecked()) {
         if (!acceptIpSettings()) return;
     } else {

@@ -55,6 +55,7 @@ private:
 
     // destination list
     void setDestinations(std::vector<DestinationEntry> entries);
+    void listRunningDestinations();
     void destinationChosen(int entry);
     const DestinationEntry* chosenEntry() const;  // null for an empty list
 
@@ -80,6 +81,9 @@ private:
     Panel& panel_;
     std::string tag_;
     std::vector<DestinationEntry> destinations_;
+    // The list shows a verified directory's destinations while the panel
+    // keeps running on the server module's tables.
+    bool listDescribesOtherTables_ = false;
 
     QRadioButton* optTCPIP_ = nullptr;
     QRadioButton* optFile_ = nullptr;

@@ -116,18 +116,38 @@ std::int32_t readOutputChannel(std::string_view text) {
 
 // ---------------------------------------------------------------- passwords
 
-// Adds `step * position` to each code; nothing when a code leaves 0..255 or,
-// when the result is to be stored as a line of text, becomes a line break.
+constexpr int IpPasswordStep = -1;    // stored as code - position
+constexpr int UserPasswordStep = +1;  // stored as code + position
+
+bool isLineBreak(long long code) { return code == '\r' || code == '\n'; }
+
+// The character at 0-based index i shifted by `step * (i + 1)`; nothing when
+// its code leaves 0..255 or, when the result is to be stored as a line of
+// text, becomes a line break.
+std::optional<char> shiftedCharacter(char c, std::size_t i, int step, bool forStorage) {
+    const long long code = static_cast<unsigned char>(c) + step * static_cast<long long>(i + 1);
+    if (code < 0 || code > 255) return std::nullopt;
+    if (forStorage && isLineBreak(code)) return std::nullopt;
+    return static_cast<char>(static_cast<unsigned char>(code));
+}
+
 std::optional<std::string> shiftByPosition(const std::string& text, int step, bool forStorage) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const long long code = static_cast<unsigned char>(text[i]) + step * static_cast<long long>(i + 1);
-        if (code < 0 || code > 255) return std::nullopt;
-        if (forStorage && (code == '\r' || code == '\n')) return std::nullopt;
-        out.push_back(static_cast<char>(static_cast<unsigned char>(code)));
+        const auto shifted = shiftedCharacter(text[i], i, step, forStorage);
+        if (!shifted) return std::nullopt;
+        out.push_back(*shifted);
     }
     return out;
+}
+
+// A stored password holding a line break cannot be written back (a line of
+// the file ends there), so it is not taken as one: a password once loaded
+// can always be saved again.
+std::optional<std::string> unshiftStored(const std::string& stored, int storedStep) {
+    if (stored.find_first_of("\r\n") != std::string::npos) return std::nullopt;
+    return shiftByPosition(stored, -storedStep, false);
 }
 
 // ---------------------------------------------------------------- reading
@@ -256,10 +276,19 @@ void putInt16(std::string& out, std::int16_t value) {
 
 }  // namespace
 
-std::optional<std::string> EncodeIpPassword(const std::string& clear) { return shiftByPosition(clear, -1, true); }
-std::optional<std::string> DecodeIpPassword(const std::string& stored) { return shiftByPosition(stored, +1, false); }
-std::optional<std::string> EncodeUserPassword(const std::string& clear) { return shiftByPosition(clear, +1, true); }
-std::optional<std::string> DecodeUserPassword(const std::string& stored) { return shiftByPosition(stored, -1, false); }
+std::optional<std::string> EncodeIpPassword(const std::string& clear) { return shiftByPosition(clear, IpPasswordStep, true); }
+std::optional<std::string> DecodeIpPassword(const std::string& stored) { return unshiftStored(stored, IpPasswordStep); }
+std::optional<std::string> EncodeUserPassword(const std::string& clear) { return shiftByPosition(clear, UserPasswordStep, true); }
+std::optional<std::string> DecodeUserPassword(const std::string& stored) { return unshiftStored(stored, UserPasswordStep); }
+
+std::string UnstorablePasswordCharacters(const std::string& clear, PasswordKind kind) {
+    const int step = kind == PasswordKind::Ip ? IpPasswordStep : UserPasswordStep;
+    std::string unstorable;
+    for (std::size_t i = 0; i < clear.size(); ++i)
+        if (!shiftedCharacter(clear[i], i, step, true) && unstorable.find(clear[i]) == std::string::npos)
+            unstorable.push_back(clear[i]);
+    return unstorable;
+}
 
 bool ReadIniFile(Panel& panel) {
     PanelState& s = panel.state;

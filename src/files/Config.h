@@ -31,10 +31,17 @@ void SaveDisplayList(const PanelState& s);
 
 // Stored forms of the two passwords: the IP password's character i (from 1)
 // is stored as code - i, the user password's as code + i. Nothing when a code
-// would leave 0..255 (or, when storing, would become CR or LF).
+// would leave 0..255 (or, when storing, would become CR or LF), and when a
+// stored text holds CR or LF.
 std::optional<std::string> EncodeIpPassword(const std::string& clear);
 std::optional<std::string> DecodeIpPassword(const std::string& stored);
 std::optional<std::string> EncodeUserPassword(const std::string& clear);
 std::optional<std::string> DecodeUserPassword(const std::string& stored);
+
+enum class PasswordKind { Ip, User };
+// The characters of a clear password that cannot be stored where they stand
+// (their stored code would leave 0..255 or be CR or LF), each once, in the
+// order met; empty when the whole password can be stored.
+std::string UnstorablePasswordCharacters(const std::string& clear, PasswordKind kind);
 
 }  // namespace routelet

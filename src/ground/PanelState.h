@@ -110,6 +110,9 @@ struct PanelState {
     std::uint8_t StatusByte = 0;
     std::uint8_t XptMapCounter = 0;
     std::int64_t MissedCycles = 0;
+    // File Mode: a cycle after a loss found the server's switcher link down
+    // and left the tables unread; cycles read them all until one has.
+    bool TablesUnreadAfterLoss = false;
     VbBool ServerLost = False;
     VbBool SocketConnected = False;
     std::int32_t PendingRequests = PendingAll;

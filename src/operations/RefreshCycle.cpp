@@ -69,16 +69,24 @@ bool showNewNames(Panel& panel) {
 Cycle readChangedFiles(Panel& panel) {
     PanelState& s = panel.state;
     // While the link is down every file counts as changed, so the first
-    // complete cycle after a loss reads everything.
-    const ndf::Reread when = isTrue(s.SwitcherLinkOk) ? ndf::Reread::WhenChanged : ndf::Reread::Always;
+    // complete cycle after a loss reads everything. The tables go on counting
+    // as changed until a cycle has actually read them: one that found the
+    // switcher link down (status byte 0) has not.
+    const bool linkUp = isTrue(s.SwitcherLinkOk);
+    const ndf::Reread statusWhen = linkUp ? ndf::Reread::WhenChanged : ndf::Reread::Always;
+    const bool rereadTables = !linkUp || s.TablesUnreadAfterLoss;
+    const ndf::Reread when = rereadTables ? ndf::Reread::Always : ndf::Reread::WhenChanged;
 
-    const Load status = TraceLoad(s, NdfTable::Status, ndf::LoadStatus(s, when));
+    const Load status = TraceLoad(s, NdfTable::Status, ndf::LoadStatus(s, statusWhen));
     if (unreadable(status)) return Cycle::Missed;
     if (status == Load::Read) {
         ShowSerialLinkStatus(panel);
         // The server answers but its switcher link is down: the tables are
         // not looked at in this cycle.
-        if (s.StatusByte == 0) return Cycle::Complete;
+        if (s.StatusByte == 0) {
+            if (rereadTables) s.TablesUnreadAfterLoss = true;
+            return Cycle::Complete;
+        }
     }
 
     const ndf::CrosspointLoad map = TraceLoad(s, ndf::LoadCrosspoints(s, when));
@@ -89,11 +97,15 @@ Cycle readChangedFiles(Panel& panel) {
     if (unreadable(names)) return Cycle::Missed;
     if (names == Load::CountBelowOne) return Cycle::Ended;
     if (names == Load::Read) {
-        if (s.SwitcherType == ndf::SwitcherTypeWithOff) panel.view.setSelectorMax(s.NumSources - 1);
+        // The 1301's list ends with its OFF entry, which moves with the count.
+        // Names read afresh (after a start-up without them, or a loss) give
+        // the selector its range; otherwise a re-read keeps the range.
+        if (s.SwitcherType == ndf::SwitcherTypeWithOff || rereadTables) panel.view.setSelectorMax(s.NumSources - 1);
         if (!showNewNames(panel)) return Cycle::Missed;
     }
 
     if (unreadable(TraceLoad(s, NdfTable::Inhibits, ndf::LoadInhibits(s, when)))) return Cycle::Missed;
+    s.TablesUnreadAfterLoss = false;
     return Cycle::Complete;
 }
 

@@ -64,6 +64,30 @@ private slots:
         QCOMPARE(cancelButton()->text(), QString("Cancel"));
         QCOMPARE(passwordBox()->echoMode(), QLineEdit::Password);
         QCOMPARE(userBox()->echoMode(), QLineEdit::Normal);
+        passwordBox()->setText("abc");
+        QCOMPARE(passwordBox()->displayText(), QString("***"));  // regression: echoed "*", not a dot
+    }
+
+    // Regression: a first-use password the configuration file cannot hold is
+    // refused where it is typed, naming the characters at fault.
+    void firstUseRefusesAPasswordTheFileCannotHold() {
+        state.UserName = "old";
+        state.UserPassword = "old";
+        showWithTag("new");
+        typeAndOk("Op", QString::fromLatin1("Tsch\xFCss"));
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(view->messages.size(), std::size_t(1));
+        QCOMPARE(view->messages[0].title, std::string("Password Error"));
+        QCOMPARE(view->messages[0].icon, MsgIcon::Exclamation);
+        QVERIFY(view->messages[0].text.find("\"\xFC\"") != std::string::npos);
+        QCOMPARE(state.UserName, std::string("old"));
+        QCOMPARE(state.UserPassword, std::string("old"));
+        QCOMPARE(dialog->focusWidget(), passwordBox());
+        QCOMPARE(passwordBox()->selectedText(), QString::fromLatin1("Tsch\xFCss"));
+
+        typeAndOk("Op", QString::fromLatin1("T\xFC"));  // the same letter fits at position 2
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(state.UserPassword, std::string("T\xFC"));
     }
 
     void activationFillsTheBoxes() {

@@ -77,11 +77,27 @@ private slots:
         for (const auto& [name, caption] : labels) QCOMPARE(child<QLabel>(name)->text(), QString(caption));
         QVERIFY(child<QGroupBox>("Frame1")->isAncestorOf(box("txtOldPassword")));
         QVERIFY(child<QGroupBox>("frmNewPassIfo")->isAncestorOf(box("txtConfirmPassword")));
-        for (const char* masked : {"txtOldPassword", "txtNewPassword", "txtConfirmPassword"})
+        for (const char* masked : {"txtOldPassword", "txtNewPassword", "txtConfirmPassword"}) {
             QCOMPARE(box(masked)->echoMode(), QLineEdit::Password);
+            box(masked)->setText("abc");
+            QCOMPARE(box(masked)->displayText(), QString("***"));  // regression: echoed "*", not a dot
+        }
         QVERIFY(box("txtUserName")->isReadOnly());
         QVERIFY(child<QPushButton>("cmdOk")->isDefault());
         QCOMPARE(child<QPushButton>("cmdCancel")->text(), QString("Cancel"));
+    }
+
+    // Regression: the dialog is wide enough for its title in a common title
+    // bar (a bold face a quarter larger than the dialog's, an icon and three
+    // buttons beside it); the controls alone made it too narrow.
+    void dialogIsWideEnoughForItsTitle() {
+        showDialog();
+        QFont titleFont = dialog->font();
+        titleFont.setBold(true);
+        titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
+        const QFontMetrics metrics(titleFont);
+        QVERIFY(dialog->width() >= metrics.horizontalAdvance(dialog->windowTitle()) + 4 * metrics.height());
+        dialog->hide();
     }
 
     void activationClearsTheBoxes() {
@@ -100,24 +116,33 @@ private slots:
         QTest::addColumn<QString>("newPassword");
         QTest::addColumn<QString>("confirm");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("focused");
-        QTest::newRow("wrong current password") << "OLD" << "n" << "n" << "Original Invalid Password!" << "txtOldPassword";
+        QTest::newRow("wrong current password") << "OLD" << "n" << "n" << "Original Invalid Password!" << "Login" << "txtOldPassword";
         QTest::newRow("confirmation differs") << "old" << "new1" << "new2" << "New Password Entered Differently In Confirm Box"
-                                              << "txtNewPassword";
+                                              << "Login" << "txtNewPassword";
+        // regression: refused where it is typed, instead of failing every save
+        QTest::newRow("a letter the file cannot hold at its position")
+            << "old" << QString::fromLatin1("Tsch\xFCss") << QString::fromLatin1("Tsch\xFCss")
+            << QString::fromLatin1("This password cannot be stored in the configuration file.\r"
+                                   "These characters cannot be stored where they stand in it: \"\xFC\"\r"
+                                   "Please enter another password.")
+            << "Password Error" << "txtNewPassword";
     }
     void refusals() {
         QFETCH(QString, old);
         QFETCH(QString, newPassword);
         QFETCH(QString, confirm);
         QFETCH(QString, message);
+        QFETCH(QString, title);
         QFETCH(QString, focused);
         showDialog();
         fill(old, "Someone", newPassword, confirm);
         QVERIFY(dialog->isVisible());
         QCOMPARE(view->messages.size(), std::size_t(1));
-        QCOMPARE(QString::fromStdString(view->messages[0].text), message);
-        QCOMPARE(view->messages[0].title, std::string("Login"));
-        QCOMPARE(view->messages[0].icon, MsgIcon::None);
+        QCOMPARE(QString::fromLatin1(view->messages[0].text), message);
+        QCOMPARE(QString::fromLatin1(view->messages[0].title), title);
+        QCOMPARE(view->messages[0].icon, title == "Login" ? MsgIcon::None : MsgIcon::Exclamation);
         QLineEdit* focusedBox = box(focused.toLatin1().constData());
         QCOMPARE(dialog->focusWidget(), focusedBox);
         QCOMPARE(focusedBox->selectedText(), focusedBox->text());
@@ -155,14 +180,17 @@ private slots:
         QCOMPARE(reread.UserPassword, state.UserPassword);
     }
 
-    // A password the file cannot hold is not taken: the operator is told and
+    // A change that cannot be saved is not taken: the operator is told and
     // the old name and password stay in force and on disk.
     void unsavedChangeIsNotTaken() {
         state.UserPassword = "old";
         QVERIFY(WriteIniFile(state));
         const std::string before = configBytes();
+        const std::string appDir = state.AppDir;
+        state.AppDir = appDir + "gone/";  // the save cannot be written
         showDialog();
-        fill("old", "Other", QString::fromLatin1("\xFF"), QString::fromLatin1("\xFF"));
+        fill("old", "Other", "new", "new");
+        state.AppDir = appDir;
         QVERIFY(dialog->isVisible());
         QCOMPARE(view->messages.size(), std::size_t(1));
         QCOMPARE(view->messages[0].text, std::string("Error Writing Trqntpnl.ini File"));

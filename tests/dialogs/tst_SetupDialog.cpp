@@ -2,6 +2,7 @@
 //
 // Tests that reach a successful Verify, a successful File-Mode OK or the end
 // of OK need the network data file readers and the configuration writer.
+#include "display/Selector.h"
 #include "dialogs/DirectoryList.h"
 #include "dialogs/SetupDialog.h"
 #include "support/FakeView.h"
@@ -230,6 +231,35 @@ private slots:
         QCOMPARE(f.dialog->windowTitle(), QString("KVR-3 Routelet Setup"));
         QCOMPARE(f.dialog->objectName(), QString("frmKVR3file"));
         QCOMPARE(f.box("txtPassword")->echoMode(), QLineEdit::Password);
+        f.box("txtPassword")->setText("abc");
+        QCOMPARE(f.box("txtPassword")->displayText(), QString("***"));
+    }
+
+    // Regression: an IP password the configuration file cannot hold (here
+    // "!" at position 20 would be stored as a carriage return) is refused
+    // before anything is stored, naming the character.
+    void okRefusesAnIpPasswordTheFileCannotHold() {
+        Fixture f;
+        makeTcpIpPanel(f);
+        f.state.IpPassword = "kept";
+        f.open();
+        f.box("txtIP")->setText("10.0.0.9");
+        f.box("txtPassword")->setText(QString(19, 'a') + "!");
+        f.clickOk();
+        QVERIFY(f.dialog->isVisible());
+        QCOMPARE(f.view.messages.size(), std::size_t(1));
+        QCOMPARE(f.view.messages[0].text, std::string("This password cannot be stored in the configuration file.\r"
+                                                      "These characters cannot be stored where they stand in it: \"!\"\r"
+                                                      "Please enter another password."));
+        QCOMPARE(f.view.messages[0].title, std::string("Password Error"));
+        QCOMPARE(f.state.IpPassword, std::string("kept"));
+        QCOMPARE(f.state.IpAddress, std::string("10.0.0.1"));
+        QCOMPARE(f.dialog->focusWidget(), f.box("txtPassword"));
+
+        f.box("txtPassword")->setText(QString(18, 'a') + "!");
+        f.clickOk();
+        QVERIFY(!f.dialog->isVisible());
+        QCOMPARE(f.state.IpPassword, std::string(18, 'a') + "!");
     }
 
     // --- activation ---
@@ -329,6 +359,29 @@ private slots:
         QCOMPARE(g.w("cmdOk")->isEnabled(), fileShown.ok);
     }
 
+    // Regression: the dialog takes the height of the frame shown; TCP/IP Mode
+    // does not keep the taller File frame's height as empty space.
+    void dialogHeightFollowsTheFrameShown() {
+        Fixture f;
+        f.open();
+        QVERIFY(QTest::qWaitForWindowExposed(f.dialog.get()));
+        const int fileHeight = f.dialog->height();
+        f.click("optTCPIP");
+        QCoreApplication::processEvents();
+        const int ipHeight = f.dialog->height();
+        QCOMPARE(ipHeight, f.dialog->sizeHint().height());
+        QVERIFY(ipHeight < fileHeight);
+        f.click("optFile");
+        QCoreApplication::processEvents();
+        QCOMPARE(f.dialog->height(), fileHeight);
+        // and opening the dialog in TCP/IP Mode starts at the smaller size
+        f.click("cmdCancel");
+        makeTcpIpPanel(f);
+        f.open();
+        QCoreApplication::processEvents();
+        QCOMPARE(f.dialog->height(), ipHeight);
+    }
+
     void invalidSavedDirectoryFallsBackToTheProgramDirectory() {
         Fixture f;
         f.state.ServerPath = f.appDir.path().toStdString() + "/gone/";
@@ -337,9 +390,13 @@ private slots:
         QCOMPARE(f.view.messages[0].text, std::string("Invalid Drive"));
         QCOMPARE(f.view.messages[0].title, std::string("Drive Error"));
         QCOMPARE(f.view.messages[0].icon, MsgIcon::None);
-        QCOMPARE(f.state.ServerPath, f.appDir.path().toStdString());  // without the trailing separator
         QCOMPARE(f.directory(), QDir(f.appDir.path()).absolutePath());
         QCOMPARE(f.dialog->tag(), std::string());  // activation went on to the end
+        // Regression: only the list falls back; the configured directory
+        // stays through Cancel, so the panel finds its share when it returns.
+        QCOMPARE(f.state.ServerPath, f.appDir.path().toStdString() + "/gone/");
+        f.click("cmdCancel");
+        QCOMPARE(f.state.ServerPath, f.appDir.path().toStdString() + "/gone/");
     }
 
     void fallBackIsTriedOnceWhenTheProgramDirectoryIsGoneToo() {
@@ -965,6 +1022,79 @@ private slots:
         QCOMPARE(f.state.DestList, (std::vector<std::string>{"ALPHA", "BRAVO", "CHARLIE"}));
         QCOMPARE(f.state.NumDestinations, 3);
         QCOMPARE(f.state.TcpIpMode, True);
+    }
+
+    // Regression: after Verify on a TCP/IP panel, going back to TCP/IP Mode
+    // lists the running tables again, and OK controls the destination the
+    // list names (MASTER01 is destination 1 in the directory; CHARLIE is
+    // destination 1 in the running tables).
+    void backToTcpIpAfterVerifyListsTheRunningTables_data() {
+        QTest::addColumn<int>("fileEntry");  // entry chosen in the directory's list, -1: none
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<int>("destIndex");
+        QTest::addColumn<int>("output");
+        QTest::newRow("first entry left selected: destination 2") << -1 << "ALPHA   (ch 3)" << 0 << 2;
+        QTest::newRow("MASTER01 chosen: destination 1 stays chosen") << 1 << "CHARLIE   (ch 2)" << 2 << 1;
+    }
+    void backToTcpIpAfterVerifyListsTheRunningTables() {
+        QFETCH(int, fileEntry);
+        QFETCH(QString, expected);
+        QFETCH(int, destIndex);
+        QFETCH(int, output);
+        Fixture f;
+        QTemporaryDir server;
+        writeAlphaFile(server.path(), Sources, Dests);
+        makeTcpIpPanel(f);
+        f.state.DestIndex = 1;  // BRAVO
+        f.state.OutputChannel = 0;
+        f.open();
+        f.click("optFile");
+        chooseDirectory(f, server.path());
+        f.clickVerify();
+        QCOMPARE(f.entries(), (std::vector<std::string>{"STUDIO01   (ch 3)", "MASTER01   (ch 2)"}));
+        if (fileEntry >= 0) f.w<QComboBox>("cmboOutputSelect")->setCurrentIndex(fileEntry);
+
+        f.click("optTCPIP");
+        QCOMPARE(f.entries(), (std::vector<std::string>{"ALPHA   (ch 3)", "BRAVO   (ch 1)", "CHARLIE   (ch 2)"}));
+        QCOMPARE(f.w<QComboBox>("cmboOutputSelect")->currentText(), expected);
+        f.clickOk();
+        QVERIFY(!f.dialog->isVisible());
+        QCOMPARE(f.state.DestIndex, destIndex);
+        QCOMPARE(f.state.OutputChannel, output);
+        QCOMPARE(f.state.DestListNumbers.at(static_cast<std::size_t>(f.state.DestIndex)), output);
+        QCOMPARE(f.view.status[2], "Destination Controlled (" + f.state.DestList.at(static_cast<std::size_t>(destIndex)) + ") ");
+    }
+
+    // Regression: Verify on a TCP/IP panel puts the selector back where it
+    // stood (range and value) without a step, so the next click wraps as
+    // before instead of jumping.
+    void verifyOnATcpIpPanelKeepsTheSelector() {
+        Fixture f;
+        QTemporaryDir server;
+        writeAlphaFile(server.path(), Sources, Dests);
+        makeTcpIpPanel(f);
+        f.state.SourceList = {"CAM 1", "CAM 2", "CAM 3", "VTR 1", "VTR 4"};
+        f.state.SourceListNumbers = {0, 1, 2, 3, 4};
+        f.state.NumSources = 5;
+        f.state.DisplayListFlags = "11111";
+        f.state.InhibitMap.resize(3, 5);
+        f.view.onSelectorChanged = [&] { StepSelector(f.panel); };
+        f.view.selMax = 4;
+        f.view.selValue = 4;
+        f.state.PresetIndex = 4;
+        f.view.preset = "VTR 4";
+        f.open();
+        f.click("optFile");
+        chooseDirectory(f, server.path());
+        f.clickVerify();
+        QCOMPARE(f.view.selMax, 4);
+        QCOMPARE(f.view.selValue, 4);
+        QCOMPARE(f.state.PresetIndex, 4);
+        QCOMPARE(f.view.preset, std::string("VTR 4"));
+        f.click("cmdCancel");
+        f.view.clickUp();
+        QCOMPARE(f.view.preset, std::string("CAM 1"));
+        QCOMPARE(f.state.PresetIndex, 0);
     }
 
     void leavingTcpIpForFileModeDisconnects() {

@@ -326,6 +326,12 @@ private slots:
         QTest::newRow("user code below 0 fails") << QByteArray("") << QByteArray("b\x01") << false << QByteArray() << QByteArray();
         QTest::newRow("edges within range") << QByteArray("\xFE\xFD") << QByteArray("\x01\x02") << true << QByteArray("\xFF\xFF")
                                             << QByteArray("\x00\x00", 2);
+        // A stored line break could never be written back: such a value is
+        // not taken as a password.
+        QTest::newRow("ip stored with a carriage return fails") << QByteArray("a\rb") << QByteArray("") << false << QByteArray()
+                                                                << QByteArray();
+        QTest::newRow("user stored ending in a carriage return fails")
+            << QByteArray("") << QByteArray("bd\r") << false << QByteArray() << QByteArray();
     }
     void storedPasswordsDecode() {
         QFETCH(QByteArray, ipStored);
@@ -337,6 +343,9 @@ private slots:
         if (ok) {
             QCOMPARE(QByteArray::fromStdString(state.IpPassword), ipClear);
             QCOMPARE(QByteArray::fromStdString(state.UserPassword), userClear);
+            // a password once loaded never keeps the settings from being saved
+            QVERIFY(WriteIniFile(state));
+            QVERIFY(readBytes(configFile()).find("IP Password=" + ipStored.toStdString() + "\r\n") != std::string::npos);
         }
     }
 
@@ -412,19 +421,29 @@ private slots:
         QCOMPARE(state.DisplayListFlags, std::string("0110"));
     }
 
-    // Passwords the file cannot hold are refused and the previous file is kept.
+    // Passwords the file cannot hold are refused and the previous file is
+    // kept; the characters at fault are named (each once) for the dialogs.
     void unstorablePasswordRefused_data() {
         QTest::addColumn<QByteArray>("ipPassword");
         QTest::addColumn<QByteArray>("userPassword");
-        QTest::newRow("ip code below its position") << QByteArray("\x00", 1) << QByteArray();
-        QTest::newRow("ip blank at position 40") << QByteArray(39, 'x') + ' ' << QByteArray();
-        QTest::newRow("ip stored as line feed") << QByteArray("\x0B") << QByteArray();
-        QTest::newRow("user code beyond 255") << QByteArray() << QByteArray("\xFF");
-        QTest::newRow("user stored as carriage return") << QByteArray() << QByteArray("a\x0B");
+        QTest::addColumn<QByteArray>("unstorable");
+        QTest::newRow("ip code below its position") << QByteArray("\x00", 1) << QByteArray() << QByteArray("\x00", 1);
+        QTest::newRow("ip blank at position 40") << QByteArray(39, 'x') + ' ' << QByteArray() << QByteArray(" ");
+        QTest::newRow("ip stored as line feed") << QByteArray("\x0B") << QByteArray() << QByteArray("\x0B");
+        QTest::newRow("ip stored as carriage return at 20 and 21")
+            << QByteArray(19, 'a') + "!\"" << QByteArray() << QByteArray("!\"");
+        QTest::newRow("user code beyond 255") << QByteArray() << QByteArray("\xFF") << QByteArray("\xFF");
+        QTest::newRow("user stored as carriage return") << QByteArray() << QByteArray("a\x0B") << QByteArray("\x0B");
+        QTest::newRow("user Tsch\xFCss") << QByteArray() << QByteArray("Tsch\xFCss") << QByteArray("\xFC");
+        QTest::newRow("same character twice named once") << QByteArray() << QByteArray("\xFF\xFF") << QByteArray("\xFF");
     }
     void unstorablePasswordRefused() {
         QFETCH(QByteArray, ipPassword);
         QFETCH(QByteArray, userPassword);
+        QFETCH(QByteArray, unstorable);
+        QCOMPARE(QByteArray::fromStdString(UnstorablePasswordCharacters(ipPassword.toStdString(), PasswordKind::Ip) +
+                                           UnstorablePasswordCharacters(userPassword.toStdString(), PasswordKind::User)),
+                 unstorable);
         QVERIFY(WriteIniFile(state));
         const std::string before = readBytes(configFile());
         state.IpPassword = ipPassword.toStdString();

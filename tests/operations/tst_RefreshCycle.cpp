@@ -1,5 +1,6 @@
 #include "ground/PanelState.h"
 #include "operations/RefreshCycle.h"
+#include "display/Selector.h"
 #include "files/NetworkFiles.h"
 #include "support/FakeView.h"
 #include "support/NdfFixtures.h"
@@ -194,6 +195,75 @@ private slots:
         QCOMPARE(r.s.XptMapCounter, std::uint8_t(5));
         QCOMPARE(r.v.input, name8("GFX"));
         QCOMPARE(r.v.windowCaption, std::string("TRQ KVR-3 Routelet - Not Connected"));
+    }
+
+    // Regression: a server that comes back with its switcher link down must
+    // not leave the tables unread once the link is up again: panel 2 and the
+    // preset follow as soon as a cycle reads them.
+    void recoveryWithSwitcherLinkDownReadsTablesLater_data() {
+        QTest::addColumn<int>("laterStatus");
+        QTest::newRow("status byte turns 1") << 1;
+        QTest::newRow("status byte stays 0") << 0;
+    }
+    void recoveryWithSwitcherLinkDownReadsTablesLater() {
+        QFETCH(int, laterStatus);
+        Rig r;
+        r.dir.remove("Status.ndf");
+        r.ticks(4);
+        QCOMPARE(r.s.ServerLost, True);
+        r.v.preset = "stale";
+
+        r.dir.write("Status.ndf", StatusFile(0));
+        r.ticks(1);
+        QCOMPARE(r.s.ServerLost, False);
+        QCOMPARE(r.s.SwitcherLinkOk, True);
+        QCOMPARE(r.v.status[1], std::string("Serial Link (NC) "));
+        QCOMPARE(r.v.status[2], std::string("Destination Controlled (NC) "));  // tables not looked at yet
+
+        if (laterStatus == 1) r.dir.write("Status.ndf", StatusFile(1));
+        r.ticks(1);
+        QCOMPARE(r.v.status[2], "Destination Controlled (" + name8("OUT 0") + ") ");
+        QCOMPARE(r.v.preset, name8("CAM 2"));  // the preset position's name again
+        QCOMPARE(r.v.input, name8("CAM 2"));
+        QCOMPARE(r.s.TablesUnreadAfterLoss, false);
+        QCOMPARE(r.v.windowCaption,
+                 std::string(laterStatus == 1 ? "TRQ KVR-3 Routelet - Connected" : "TRQ KVR-3 Routelet - Not Connected"));
+
+        // back to reading only what changed
+        r.dir.writeKeepingTime("lalpha.ndf", LalphaFile(1201, NumberedChannels("NEW ", 8), NumberedChannels("OUT ", 4)));
+        r.ticks(1);
+        QCOMPARE(r.s.SourceList[0], name8("CAM 4"));
+    }
+
+    // Regression: after a start-up without server files, the files' arrival
+    // gives the selector the range of the source list, so the preset steps.
+    void namesAfterStartUpWithoutFilesGiveTheSelectorItsRange_data() {
+        QTest::addColumn<int>("switcherType");
+        QTest::newRow("1201") << 1201;
+        QTest::newRow("1301") << 1301;
+    }
+    void namesAfterStartUpWithoutFilesGiveTheSelectorItsRange() {
+        QFETCH(int, switcherType);
+        ServerDir dir;
+        PanelState s;
+        FakeView v;
+        Panel panel{s, v};
+        InitPanelState(s);
+        s.ServerPath = dir.path();
+        s.DisplayListFlags = std::string(8, '1');
+        v.onSelectorChanged = [&] { StepSelector(panel); };
+        QVERIFY(!ReadServerFiles(panel));
+        v.input = v.preset = "NoSystem";
+        QCOMPARE(v.selMax, 0);
+
+        dir.writeSmallSwitcher(switcherType);
+        FileModeTick(panel);
+        QCOMPARE(s.SwitcherLinkOk, True);
+        QCOMPARE(v.selMax, switcherType == 1301 ? 8 : 7);
+        QCOMPARE(v.input, name8("CAM 2"));
+        v.clickUp();
+        QCOMPARE(s.PresetIndex, 1);
+        QCOMPARE(v.preset, name8("CAM 1"));
     }
 
     void captionAssignedOnlyWhenItDiffers() {

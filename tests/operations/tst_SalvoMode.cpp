@@ -1,6 +1,9 @@
 #include "operations/SalvoMode.h"
 #include "display/Selector.h"
 #include "operations/Take.h"
+#include "link/Connection.h"
+#include "link/Inbound.h"
+#include "support/Bytes.h"
 #include "support/FakeSocket.h"
 #include "support/FakeView.h"
 
@@ -263,6 +266,55 @@ private slots:
         QCOMPARE(rig.v.preset, std::string("Failed"));
         QCOMPARE(rig.s.SalvoSent, std::int16_t(16383));
         QCOMPARE(rig.s.SalvoMode, True);
+    }
+
+    // Regression: whenever the first salvo is shown anew during key entry,
+    // key entry ends and the salvo chosen before can no longer be executed.
+    void firstSalvoShownAnewEndsKeyEntry_data() {
+        QTest::addColumn<int>("cause");
+        QTest::newRow("salvo table arrives") << 0;
+        QTest::newRow("set-up after a reconnect") << 1;
+        QTest::newRow("shown directly") << 2;
+    }
+    void firstSalvoShownAnewEndsKeyEntry() {
+        QFETCH(int, cause);
+        SalvoRig rig;
+        rig.enterKeyEntry();
+        QCOMPARE(rig.s.SalvoKeyEntry, True);
+        switch (cause) {
+        case 0: {
+            // the same three salvos (names cut to five characters), sorted by name on arrival
+            std::string data{char(50), char(5)};
+            data += test::num14(3) + test::num14(0);
+            for (const auto& [name, number] : {std::pair<std::string, int>{"Bravo", 0}, {"Charl", 1}, {"Alpha", 2}})
+                data += name + test::num14(number);
+            ProcessAlphaTable(rig.panel, test::framed(0xFC, data));
+            break;
+        }
+        case 1:
+            rig.s.PendingRequests = 0;
+            rig.s.LinkInitialised = False;
+            rig.s.NumDestinations = 1;
+            rig.s.DestList = {"PGM"};
+            rig.s.DestListNumbers = {0};
+            TcpPollTick(rig.panel);
+            break;
+        default: DisplayFirstSalvo(rig.panel);
+        }
+        QCOMPARE(rig.v.input, std::string("Salvo Mode"));
+        QCOMPARE(rig.v.preset, std::string("Alpha"));
+        QCOMPARE(rig.s.SalvoKeyEntry, False);
+        QCOMPARE(rig.s.SalvoSent, NoSalvoSent);
+        QCOMPARE(rig.v.selMax, 2);
+
+        rig.v.clickUp();
+        QCOMPARE(rig.v.preset, std::string("Bravo"));
+        rig.v.clickUp();  // Charlie, the salvo chosen before: it asks for its key again
+        rig.socket.sent.clear();
+        Take(rig.panel);
+        QCOMPARE(rig.v.preset, std::string("Key 002"));
+        QCOMPARE(rig.s.SalvoSent, std::int16_t(1));
+        QVERIFY(rig.socket.sent.empty());
     }
 
     void salvoUnknownToTheKeyTableFails() {
