@@ -112,7 +112,7 @@ private slots:
         w.setStatusText(3, path);
         QCOMPARE(w.findChild<QLabel*>("StatusBar1Panel3")->text(), shown);
         QCOMPARE(w.statusText(3), path);
-        w.setStatusText(2, "Destination Controlled (\xC9CRAN) ");  // names stay single-byte text
+        w.setStatusText(2, "Destination Controlled (\xC9" "CRAN) ");  // names stay single-byte text
         QCOMPARE(w.findChild<QLabel*>("StatusBar1Panel2")->text(), QString::fromUtf8("Destination Controlled (ÉCRAN) "));
     }
 

@@ -47,6 +47,9 @@ private slots:
     // panel's own writer and read back without a lock.
     void savingAndRestoringLeaveOnlyThePlacementFile() {
         QTemporaryDir dir;
+        // What a kill during a lock-taking save may leave: the save neither
+        // waits for it nor adds to it.
+        QVERIFY(QDir(dir.path()).mkdir("routelet-window.ini.lock"));
         QWidget w;
         w.setGeometry(70, 60, 300, 150);
         w.show();
@@ -54,11 +57,12 @@ private slots:
         saveWindowPlacement(&w, dirOf(dir));
         w.move(200, 200);
         saveWindowPlacement(&w, dirOf(dir));  // over an existing file
+        const QRect saved = w.geometry();
         QWidget restored;
         restoreWindowPlacement(&restored, dirOf(dir));
-        QCOMPARE(restored.geometry().topLeft(), QPoint(200, 200));
+        QCOMPARE(restored.geometry(), saved);
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                 QStringList{"routelet-window.ini"});
+                 (QStringList{"routelet-window.ini", "routelet-window.ini.lock"}));
     }
 
     void placeOnAScreenThatIsGoneComesBackOnScreen() {
