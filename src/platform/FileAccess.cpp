@@ -182,7 +182,9 @@ bool isTemporaryNameOf(const std::string& candidate, const std::string& targetNa
     return candidate.compare(expected - std::string_view(TempSuffix).size(), std::string::npos, TempSuffix) == 0;
 }
 
-void removeStaleTemporaryFiles(const fs::path& target) {
+// Best effort: a name the system cannot convert, or any other trouble, only
+// leaves an old temporary file where it is.
+void removeStaleTemporaryFiles(const fs::path& target) noexcept try {
     std::error_code ec;
     const std::string targetName = target.filename().string();
     const fs::path directory = target.has_parent_path() ? target.parent_path() : fs::path(".");
@@ -194,6 +196,7 @@ void removeStaleTemporaryFiles(const fs::path& target) {
         std::error_code removeError;
         fs::remove(it->path(), removeError);  // removes a link itself, never what it points to
     }
+} catch (...) {
 }
 
 // A new private file under a fresh temporary name; a name already taken gives
