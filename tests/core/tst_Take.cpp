@@ -210,6 +210,24 @@ private slots:
         QVERIFY(rig.commandErrorShown());
     }
 
+    // Regression: the command file was created by one open and written by a
+    // second, so a server scanning the directory could find it empty between.
+    void commandFileIsCreatedAndWrittenUnderOneOpen_data() {
+        QTest::addColumn<bool>("existed");
+        QTest::newRow("new file") << false;
+        QTest::newRow("existing file") << true;
+    }
+    void commandFileIsCreatedAndWrittenUnderOneOpen() {
+        QFETCH(bool, existed);
+        TakeRig rig;
+        if (existed) rig.write("xpt00001.wcf", QByteArray("\xAA\xBB\xCC", 3));
+        test::FileOpenWatch watch(rig.s.ServerPath);
+        if (!watch.active()) QSKIP("cannot watch opens here");
+        Take(rig.panel);
+        QCOMPARE(watch.opensOf("xpt00001.wcf"), 1);
+        QCOMPARE(rig.read("xpt00001.wcf"), existed ? QByteArray("\x05\x02\xCC", 3) : QByteArray("\x05\x02", 2));
+    }
+
     // Regression: a FIFO named like the command file froze Take until a reader
     // came, and a symbolic link made Take overwrite a file outside the share.
     void commandFileThatIsNotARegularFileIsRefused_data() {
