@@ -1,7 +1,8 @@
 // Budgets of the File-Mode readers:
 //  - an idle refresh cycle (no file changed) costs about the file-system
 //    touches it needs: the status file's time, one byte of the crosspoint map,
-//    the times of the name and inhibit files (compare BM_IdleCycle with
+//    the times of the name and inhibit files, and the check that the map is a
+//    regular file (compare BM_IdleCycle with
 //    BM_IdleCycleSystemCalls);
 //  - a full read of a 4096-source x 4096-destination switcher (16 MiB inhibit
 //    map) stays within 3x of reading the same bytes into memory (compare
@@ -76,7 +77,9 @@ void BM_IdleCycleSystemCalls(benchmark::State& state) {
 #if defined(__unix__) || defined(__APPLE__)
         struct stat info;
         benchmark::DoNotOptimize(::stat(status.c_str(), &info));
-        const int fd = ::open(map.c_str(), O_RDONLY);
+        // Opened without blocking and checked to be a regular file, as the panel must.
+        const int fd = ::open(map.c_str(), O_RDONLY | O_NONBLOCK);
+        benchmark::DoNotOptimize(::fstat(fd, &info));
         char counter = 0;
         benchmark::DoNotOptimize(::read(fd, &counter, 1));
         ::close(fd);

@@ -134,7 +134,7 @@ void AboutDialog::refresh() {
         location = s.IpAddress;
         destination = destinationText(s);
     }
-    serverLocation_->setText(toQt(location));
+    serverLocation_->setText(isFalse(s.TcpIpMode) ? pathToQt(location) : toQt(location));
     outputControlled_->setText(toQt(destination));
     rate_->setText(QString::number(s.RefreshRate) + " Milliseconds");
     timeOut_->setText(QString::number(s.TimeOut) + " Seconds");

@@ -1,13 +1,14 @@
 #include "files/Config.h"
 
+#include "core/Trace.h"
 #include "files/IniFile.h"
+#include "platform/FileAccess.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <string_view>
 #include <system_error>
@@ -18,8 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::int32_t MinRefreshRate = 1, MaxRefreshRate = 32500;
-constexpr std::int32_t MinTimeOut = 1, MaxTimeOut = 3600;
+constexpr std::int32_t MaxRefreshRate = 32500;
+constexpr std::int32_t MaxTimeOut = 3600;
 constexpr std::int32_t MaxOutputChannel = 16384;
 constexpr std::size_t MaxDisplayListLength = 32767;  // the file's 16-bit length
 
@@ -96,9 +97,21 @@ std::int32_t clampRounded(double value, std::int32_t lo, std::int32_t hi) {
     return static_cast<std::int32_t>(roundHalfEven(value));
 }
 
-std::optional<std::int32_t> readClamped(std::string_view text, std::int32_t lo, std::int32_t hi) {
+// The setup dialog accepts no period or time-out below 1; a file edited by
+// hand gets the same floor, so a poll period of 0 cannot turn the poll timer
+// into a flood. The trace says when a value was raised.
+constexpr std::int32_t MinTiming = 1;
+
+void traceRaised(const char* key, std::string_view text, std::int32_t minimum) {
+    if (trace::enabled())
+        trace::line(std::string("config \"") + key + "\" " + std::string(text) +
+                    " is below the setup's minimum; read as " + std::to_string(minimum));
+}
+
+std::optional<std::int32_t> readClamped(const char* key, std::string_view text, std::int32_t lo, std::int32_t hi) {
     const auto value = parseNumber(text);
     if (!value) return std::nullopt;
+    if (*value < lo) traceRaised(key, text, lo);
     return clampRounded(*value, lo, hi);
 }
 
@@ -108,6 +121,15 @@ std::optional<std::int32_t> readWhole(std::string_view text, std::int64_t lo, st
     const auto rounded = roundWithin(*value, lo, hi);
     if (!rounded) return std::nullopt;
     return static_cast<std::int32_t>(*rounded);
+}
+
+// A 16-bit period or time-out: a value too large for its field fails the
+// read; one below MinTiming is read as MinTiming.
+std::optional<std::int32_t> readTiming16(const char* key, std::string_view text) {
+    const auto value = readWhole(text, INT16_MIN, INT16_MAX);
+    if (!value || *value >= MinTiming) return value;
+    traceRaised(key, text, MinTiming);
+    return MinTiming;
 }
 
 std::int32_t readOutputChannel(std::string_view text) {
@@ -162,10 +184,10 @@ bool readSettings(const IniFile& ini, PanelState& s) {
     s.TcpIpMode = toVb(text("SETUP", "TCP/IP Mode") == "Yes");
 
     s.ServerPath = text("SERIAL", "Server path");
-    const auto refreshRate = readClamped(text("SERIAL", "Refresh Rate"), MinRefreshRate, MaxRefreshRate);
+    const auto refreshRate = readClamped("Refresh Rate", text("SERIAL", "Refresh Rate"), MinTiming, MaxRefreshRate);
     if (!refreshRate) return false;
     s.RefreshRate = *refreshRate;
-    const auto timeOut = readClamped(text("SERIAL", "Time Out"), MinTimeOut, MaxTimeOut);
+    const auto timeOut = readClamped("Time Out", text("SERIAL", "Time Out"), MinTiming, MaxTimeOut);
     if (!timeOut) return false;
     s.TimeOut = *timeOut;
     s.TimeOutCycles = computeTimeOutCycles(s.RefreshRate, s.TimeOut);
@@ -174,10 +196,10 @@ bool readSettings(const IniFile& ini, PanelState& s) {
     const auto port = readWhole(text("TCP/IP", "TCP/IP Port"), INT32_MIN, INT32_MAX);
     if (!port) return false;
     s.IpPort = *port;
-    const auto pollPeriod = readWhole(text("TCP/IP", "IP Poll Period"), INT16_MIN, INT16_MAX);
+    const auto pollPeriod = readTiming16("IP Poll Period", text("TCP/IP", "IP Poll Period"));
     if (!pollPeriod) return false;
     s.IpPollPeriod = *pollPeriod;
-    const auto ipTimeOut = readWhole(text("TCP/IP", "IP Time Out"), INT16_MIN, INT16_MAX);
+    const auto ipTimeOut = readTiming16("IP Time Out", text("TCP/IP", "IP Time Out"));
     if (!ipTimeOut) return false;
     s.IpTimeOut = *ipTimeOut;
     s.IpPassword.clear();
@@ -213,20 +235,19 @@ void applyToWindow(Panel& panel) {
 }
 
 // True when the file is absent (the flags from the configuration stay) or was
-// read completely; false for a negative length or missing flag bytes.
+// read completely; false for a negative length, missing flag bytes, or a name
+// that is not a regular file.
 bool readDisplayListFile(const fs::path& path, PanelState& s) {
     std::error_code ec;
     if (!fs::exists(path, ec)) return true;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    unsigned char header[4] = {};
-    in.read(reinterpret_cast<char*>(header), sizeof header);
-    if (in.gcount() != static_cast<std::streamsize>(sizeof header)) return false;
+    platform::File file = platform::OpenRegularFile(path);
+    std::uint8_t header[4] = {};
+    if (file.read(header) != std::optional<std::size_t>(sizeof header)) return false;
     const auto length = static_cast<std::int16_t>(static_cast<std::uint16_t>(header[2] | (header[3] << 8)));
     if (length < 0) return false;
     std::string flags(static_cast<std::size_t>(length), '\0');
-    in.read(flags.data(), length);
-    if (in.gcount() != length) return false;
+    if (file.read({reinterpret_cast<std::uint8_t*>(flags.data()), flags.size()}) != std::optional<std::size_t>(flags.size()))
+        return false;
     s.DisplayListFlags = std::move(flags);
     return true;
 }
@@ -239,9 +260,22 @@ void setAside(const fs::path& path) {
     std::error_code ec;
     fs::remove(aside, ec);
     fs::rename(path, aside, ec);
+    // It may hold passwords: narrowed like a configuration file that is
+    // written (a symbolic link is left as it is, never what it points to).
+    if (!ec) fs::permissions(aside, fs::perms::owner_read | fs::perms::owner_write,
+                             fs::perm_options::replace | fs::perm_options::nofollow, ec);
 }
 
 // ---------------------------------------------------------------- writing
+
+// Any flag other than "1" hides its source, so a line break read from
+// DisplayList.dat is kept in the configuration file as "0", which means the
+// same and fits on the line.
+std::string storableFlags(std::string flags) {
+    for (char& c : flags)
+        if (c == '\r' || c == '\n') c = '0';
+    return flags;
+}
 
 std::optional<IniFile> buildConfig(const PanelState& s) {
     const auto ipPassword = EncodeIpPassword(s.IpPassword);
@@ -260,12 +294,28 @@ std::optional<IniFile> buildConfig(const PanelState& s) {
                         ini.set("TCP/IP", "IP Password", *ipPassword) &&
                         ini.set("CONFIG", "Output", std::to_string(static_cast<std::int64_t>(s.OutputChannel) + 1)) &&
                         ini.set("CONFIG", "Hide Inhibits", yesNo(isTrue(s.HideInhibits))) &&
-                        ini.set("CONFIG", "Display List", s.DisplayListFlags) &&
+                        ini.set("CONFIG", "Display List", storableFlags(s.DisplayListFlags)) &&
                         ini.set("CONFIG", "Stay On Top", yesNo(s.StayOnTop == ZOrderTopMost)) &&
                         ini.set("SECURITY", "User Name", s.UserName) &&
                         ini.set("SECURITY", "Password", *userPassword);
     if (!stored) return std::nullopt;
     return ini;
+}
+
+// The bytes of an existing display list file from `offset` on. A file is at
+// most 4 + 32767 bytes as written here; a longer one keeps what lies within
+// a generous bound.
+std::string previousTail(const fs::path& path, std::size_t offset) {
+    constexpr std::uint64_t MaxKept = 1024 * 1024;
+    platform::File file = platform::OpenRegularFile(path);
+    const auto size = file.size();
+    if (!size) return {};
+    const std::uint64_t end = std::min(*size, MaxKept);
+    if (end <= offset || !file.seek(offset)) return {};
+    std::string tail(static_cast<std::size_t>(end - offset), '\0');
+    const auto got = file.read({reinterpret_cast<std::uint8_t*>(tail.data()), tail.size()});
+    tail.resize(got.value_or(0));
+    return tail;
 }
 
 void putInt16(std::string& out, std::int16_t value) {
@@ -316,27 +366,22 @@ bool WriteIniFile(const PanelState& s) {
     SaveDisplayList(s);
     const auto ini = buildConfig(s);
     if (!ini) return false;
-    return ini->save(appFile(s, ConfigFileName), fs::perms::owner_read | fs::perms::owner_write);
+    return ini->save(appFile(s, ConfigFileName));
 }
 
 void SaveDisplayList(const PanelState& s) {
     // A longer text cannot be described by the file's length field.
     if (s.DisplayListFlags.size() > MaxDisplayListLength) return;
     const fs::path path = appFile(s, DisplayListFileName);
-    std::error_code ec;
-    const bool exists = fs::exists(path, ec);
-    if (exists) fs::permissions(path, fs::perms::owner_write, fs::perm_options::add, ec);
 
     std::string bytes;
     putInt16(bytes, 1);
     putInt16(bytes, static_cast<std::int16_t>(s.DisplayListFlags.size()));
     bytes += s.DisplayListFlags;
-
-    // An existing file is overwritten from its start and keeps its length.
-    const auto mode = exists ? std::ios::in | std::ios::out | std::ios::binary : std::ios::out | std::ios::binary;
-    std::fstream out(path, mode);
-    if (!out) return;
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    // The file is replaced whole, but as if overwritten from its start: the
+    // bytes of a longer previous file beyond the new content stay.
+    bytes += previousTail(path, bytes.size());
+    platform::ReplaceFile(path, bytes);
 }
 
 }  // namespace routelet

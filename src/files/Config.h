@@ -17,16 +17,19 @@ inline constexpr const char* SetAsideSuffix = ".bad";
 // Reads the configuration and then the display list into the panel state and
 // applies the timer period, status panel 3 and the z-order to the window.
 // False for a missing file and for one that failed to read; a file that
-// failed to read is renamed with SetAsideSuffix (replacing an older one).
+// failed to read is renamed with SetAsideSuffix (replacing an older one) and
+// made readable by its owner only. Periods and time-outs below 1 are read as
+// 1 (noted in the trace).
 bool ReadIniFile(Panel& panel);
 // Saves the display list, then writes the whole configuration (readable and
-// writable by its owner only) through a temporary file, so the previous file
-// stays intact when the write fails. False, with the previous file untouched,
+// writable by its owner only, from its creation on) through a temporary file,
+// so the previous file stays intact when the write fails. False, with the previous file untouched,
 // also when a value cannot be stored in the file: a line break in any text, or
 // a password character whose stored code would leave 0..255 or be a line break.
 bool WriteIniFile(const PanelState& s);
-// Little-endian int16 1, int16 length, the flag bytes; written from the start
-// of an existing file without shortening it. Failures are quiet.
+// Little-endian int16 1, int16 length, the flag bytes. The file is replaced
+// whole through a temporary file (never left empty or torn), keeping the
+// bytes of a longer previous file beyond the new content. Failures are quiet.
 void SaveDisplayList(const PanelState& s);
 
 // Stored forms of the two passwords: the IP password's character i (from 1)

@@ -1,8 +1,6 @@
 #include "files/IniFile.h"
 
-#include <fstream>
-#include <iterator>
-#include <system_error>
+#include "platform/FileAccess.h"
 
 namespace routelet {
 
@@ -70,13 +68,13 @@ IniFile IniFile::parse(std::string_view text) {
 }
 
 std::optional<IniFile> IniFile::load(const fs::path& path) {
-    std::error_code ec;
-    const std::uintmax_t size = fs::file_size(path, ec);
-    if (ec || size > MaxFileBytes) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad() || bytes.size() > MaxFileBytes) return std::nullopt;
+    platform::File file = platform::OpenRegularFile(path);
+    const auto size = file.size();
+    if (!size || *size > MaxFileBytes) return std::nullopt;
+    std::string bytes(static_cast<std::size_t>(*size), '\0');
+    const auto got = file.read({reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size()});
+    if (!got) return std::nullopt;
+    bytes.resize(*got);
     return parse(bytes);
 }
 
@@ -127,46 +125,6 @@ std::string IniFile::toText() const {
     return out;
 }
 
-bool IniFile::save(const fs::path& path, fs::perms permissions) const {
-    return replaceFileAtomically(path, toText(), permissions);
-}
-
-bool replaceFileAtomically(const fs::path& path, std::string_view bytes, fs::perms permissions) {
-    fs::path temp = path;
-    temp += ".tmp";
-    std::error_code ec;
-    fs::remove(temp, ec);  // a leftover of an interrupted save
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        // Restrict the file before any content reaches it.
-        fs::permissions(temp, permissions, fs::perm_options::replace, ec);
-        if (ec) {
-            out.close();
-            fs::remove(temp, ec);
-            return false;
-        }
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            fs::remove(temp, ec);
-            return false;
-        }
-        out.close();
-        if (out.fail()) {
-            fs::remove(temp, ec);
-            return false;
-        }
-    }
-    // A read-only target could not be replaced on every platform.
-    if (fs::exists(path, ec)) fs::permissions(path, fs::perms::owner_write, fs::perm_options::add, ec);
-    fs::rename(temp, path, ec);
-    if (ec) {
-        fs::remove(temp, ec);
-        return false;
-    }
-    return true;
-}
+bool IniFile::save(const fs::path& path) const { return platform::ReplaceFile(path, toText()); }
 
 }  // namespace routelet

@@ -46,10 +46,11 @@ public:
     // Blank line between sections, "key=value" lines, CR LF line ends.
     std::string toText() const;
 
-    // Writes the file beside the target under a temporary name, with the given
-    // permissions, and renames it over the target only once it is complete, so
-    // a failed write leaves the previous file as it was. False on any failure.
-    bool save(const std::filesystem::path& path, std::filesystem::perms permissions) const;
+    // Writes the file readable and writable by its owner only, through a
+    // temporary file renamed over the target once complete (platform
+    // ReplaceFile), so a failed write leaves the previous file as it was.
+    // False on any failure.
+    bool save(const std::filesystem::path& path) const;
 
 private:
     struct Section {
@@ -62,10 +63,5 @@ private:
 
     std::vector<Section> sections_;
 };
-
-// Writes bytes to `path` through a temporary file beside it that is renamed
-// over `path` when complete. False on any failure; `path` is then unchanged.
-bool replaceFileAtomically(const std::filesystem::path& path, std::string_view bytes,
-                           std::filesystem::perms permissions);
 
 }  // namespace routelet

@@ -1,6 +1,7 @@
 #include "files/NdfFileAccess.h"
 
 #include <algorithm>
+#include <limits>
 #include <system_error>
 
 namespace routelet::ndf {
@@ -26,18 +27,12 @@ bool FileExists(const std::filesystem::path& file) {
     return std::filesystem::exists(file, error);
 }
 
-ByteFile::ByteFile(const std::filesystem::path& file) {
-    in_.rdbuf()->pubsetbuf(nullptr, 0);
-    in_.open(file, std::ios::binary);
-}
+ByteFile::ByteFile(const std::filesystem::path& file) : file_(platform::OpenRegularFile(file)) {}
 
 std::optional<std::uint8_t> ByteFile::firstByte() {
-    if (!in_.is_open()) return std::nullopt;
-    in_.clear();
-    in_.seekg(0);
-    char c = 0;
-    if (!in_.read(&c, 1)) return std::nullopt;
-    return static_cast<std::uint8_t>(c);
+    std::uint8_t byte = 0;
+    if (!file_.seek(0) || file_.read({&byte, 1}) != std::optional<std::size_t>(1)) return std::nullopt;
+    return byte;
 }
 
 std::optional<Bytes> ByteFile::readAll(std::size_t maxBytes) {
@@ -46,33 +41,27 @@ std::optional<Bytes> ByteFile::readAll(std::size_t maxBytes) {
 
     // The length only sizes the first read; the bytes actually read decide, so
     // a file that shrinks or grows meanwhile gives what was there.
-    Bytes bytes(std::min(*fileLength, maxBytes));
-    in_.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(in_.gcount()));
     constexpr std::size_t Chunk = 64 * 1024;
-    while (in_ && bytes.size() < maxBytes && in_.peek() != std::ifstream::traits_type::eof()) {
-        const std::size_t have = bytes.size();
-        bytes.resize(have + std::min(Chunk, maxBytes - have));
-        in_.read(reinterpret_cast<char*>(bytes.data() + have), static_cast<std::streamsize>(bytes.size() - have));
-        bytes.resize(have + static_cast<std::size_t>(in_.gcount()));
+    Bytes bytes(std::min(*fileLength, maxBytes));
+    std::size_t have = 0;
+    while (true) {
+        const auto got = file_.read(std::span(bytes).subspan(have));
+        if (!got) return std::nullopt;
+        have += *got;
+        if (have < bytes.size() || have == maxBytes) break;
+        bytes.resize(have + std::min(Chunk, maxBytes - have));  // the file grew: look for more
     }
-    if (in_.bad()) return std::nullopt;
+    bytes.resize(have);
     return bytes;
 }
 
 std::optional<std::size_t> ByteFile::length() {
-    if (!in_.is_open()) return std::nullopt;
-    in_.clear();
-    if (!in_.seekg(0, std::ios::end)) return std::nullopt;
-    const std::streamoff end = in_.tellg();
-    if (end < 0 || !in_.seekg(0)) return std::nullopt;
-    return static_cast<std::size_t>(end);
+    const auto size = file_.size();
+    if (!size || *size > std::numeric_limits<std::size_t>::max() || !file_.seek(0)) return std::nullopt;
+    return static_cast<std::size_t>(*size);
 }
 
-bool ByteFile::readNext(std::span<std::uint8_t> into) {
-    in_.read(reinterpret_cast<char*>(into.data()), static_cast<std::streamsize>(into.size()));
-    return in_ && static_cast<std::size_t>(in_.gcount()) == into.size();
-}
+bool ByteFile::readNext(std::span<std::uint8_t> into) { return file_.read(into) == std::optional<std::size_t>(into.size()); }
 
 std::optional<Bytes> ReadFileBytes(const std::filesystem::path& file, std::size_t maxBytes) {
     ByteFile f(file);

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "files/NdfReaders.h"
+#include "platform/FileAccess.h"
 
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 
@@ -23,10 +23,12 @@ bool FileExists(const std::filesystem::path& file);
 
 // One open, unbuffered file: reading its first byte costs one small read, and
 // the whole file can follow from the same handle. Closed when it goes away.
+// Only a regular file opens: a FIFO or device named like a data file counts as
+// unreadable, and opening it never waits.
 class ByteFile {
 public:
     explicit ByteFile(const std::filesystem::path& file);
-    bool isOpen() const { return in_.is_open(); }
+    bool isOpen() const { return file_.isOpen(); }
     std::optional<std::uint8_t> firstByte();
     // The file from its start, at most maxBytes. Nothing when it cannot be read.
     std::optional<Bytes> readAll(std::size_t maxBytes);
@@ -36,7 +38,7 @@ public:
     bool readNext(std::span<std::uint8_t> into);
 
 private:
-    std::ifstream in_;
+    platform::File file_;
 };
 
 std::optional<Bytes> ReadFileBytes(const std::filesystem::path& file, std::size_t maxBytes);

@@ -35,7 +35,8 @@ public:
     virtual int selectorMax() const = 0;
     virtual void setSelectorMax(int maximum) = 0;
 
-    // StatusBar1, panels 1..3
+    // StatusBar1, panels 1..3. Panel 3 holds the server's directory path or
+    // address; a path is shown with the file system's decoding.
     virtual std::string statusText(int panel) const = 0;
     virtual void setStatusText(int panel, const std::string& text) = 0;
 

@@ -244,11 +244,17 @@ void MainWindow::setSelectorValue(int value) { cmdInSel_->setValue(value); }
 int MainWindow::selectorMax() const { return cmdInSel_->maximum(); }
 void MainWindow::setSelectorMax(int maximum) { cmdInSel_->setMaximum(maximum); }
 
+// Panel 3 says where the server is: a directory path (decoded as the file
+// system does) or an address; the other panels hold the panel's own texts.
 std::string MainWindow::statusText(int panel) const {
-    return panel >= 1 && panel <= 3 ? fromQt(statusPanels_[panel - 1]->text()) : std::string();
+    if (panel == 3) return pathFromQt(statusPanels_[2]->text());
+    return panel >= 1 && panel <= 2 ? fromQt(statusPanels_[panel - 1]->text()) : std::string();
 }
 void MainWindow::setStatusText(int panel, const std::string& text) {
-    if (panel >= 1 && panel <= 3) statusPanels_[panel - 1]->setText(toQt(text));
+    if (panel == 3)
+        statusPanels_[2]->setText(pathToQt(text));
+    else if (panel >= 1 && panel <= 2)
+        statusPanels_[panel - 1]->setText(toQt(text));
 }
 
 std::string MainWindow::caption() const { return fromQt(windowTitle()); }

@@ -3,10 +3,10 @@
 #include "operations/SalvoMode.h"
 #include "files/TraceFileMode.h"
 #include "link/Outbound.h"
+#include "platform/FileAccess.h"
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <string>
 
@@ -54,22 +54,15 @@ bool buildCommandFile(std::int16_t switcherType, int source, int destination, Co
     return true;
 }
 
-// Writes the bytes at the start of the file without truncating it, creating
-// the file when it is absent. Opening for append first creates a missing file
-// and never cuts an existing one; the command then goes in at offset 0.
+// Writes the bytes at the start of the file under one open, creating the file
+// when it is absent, so a server scanning the directory never sees it empty;
+// an existing longer file is not shortened. A name that is a symbolic link or
+// anything but a regular file (a FIFO would block the panel) is refused.
 bool writeAtStart(const std::filesystem::path& path, const std::string& bytes) {
-    {
-        std::ofstream create(path, std::ios::binary | std::ios::app);
-        if (!create) return false;
-    }
-    std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
-    if (!file) return false;
-    file.seekp(0);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    file.flush();
-    const bool written = file.good();
-    file.close();  // also closed by the stream's destructor on every other path
-    return written && !file.fail();
+    platform::File file = platform::OpenRegularFileForUpdate(path);
+    const bool written = file.write(bytes);
+    const bool closed = file.close();
+    return written && closed;
 }
 
 void crosspointTake(Panel& panel) {

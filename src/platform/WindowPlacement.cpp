@@ -1,5 +1,8 @@
 #include "platform/WindowPlacement.h"
 
+#include "platform/FileAccess.h"
+
+#include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSettings>
@@ -9,8 +12,22 @@ namespace routelet::platform {
 
 namespace {
 
-QString placementPath(const std::string& appDir) {
-    return QString::fromStdString(appDir) + QLatin1String(WindowPlacementFile);
+std::string placementPath(const std::string& appDir) { return appDir + WindowPlacementFile; }
+
+// The file keeps QSettings' INI form, so that it reads back through QSettings
+// (which takes no lock file to read): every byte of the geometry is written as
+// a \xHH escape inside @ByteArray(...), which needs no other quoting.
+std::string placementText(const QByteArray& geometry) {
+    static const char digits[] = "0123456789abcdef";
+    std::string text = "[MainWindow]\ngeometry=@ByteArray(";
+    for (const char c : geometry) {
+        const auto b = static_cast<unsigned char>(c);
+        text += "\\x";
+        text += digits[b >> 4];
+        text += digits[b & 15];
+    }
+    text += ")\n";
+    return text;
 }
 
 // The screen that shows most of the rectangle, or none.
@@ -32,7 +49,7 @@ QScreen* screenShowing(const QRect& frame) {
 
 void restoreWindowPlacement(QWidget* window, const std::string& appDir) {
     if (!window || appDir.empty()) return;
-    QSettings settings(placementPath(appDir), QSettings::IniFormat);
+    const QSettings settings(QFile::decodeName(QByteArray::fromStdString(placementPath(appDir))), QSettings::IniFormat);
     const QByteArray geometry = settings.value("MainWindow/geometry").toByteArray();
     if (geometry.isEmpty() || !window->restoreGeometry(geometry)) return;
     // restoreGeometry keeps a window on the screen it was saved on; when no
@@ -48,10 +65,9 @@ void restoreWindowPlacement(QWidget* window, const std::string& appDir) {
 
 void saveWindowPlacement(const QWidget* window, const std::string& appDir) {
     if (!window || appDir.empty()) return;
-    QSettings settings(placementPath(appDir), QSettings::IniFormat);
-    settings.setValue("MainWindow/geometry", window->saveGeometry());
-    settings.setValue("MainWindow/screen", window->screen() ? window->screen()->name() : QString());
-    settings.sync();
+    // Written like the configuration, whole and at once: no lock files, and a
+    // kill while saving leaves the previous place.
+    ReplaceFile(placementPath(appDir), placementText(window->saveGeometry()));
 }
 
 }  // namespace routelet::platform

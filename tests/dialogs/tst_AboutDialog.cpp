@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QFile>
 #include <QtTest>
 
 #include <memory>
@@ -72,6 +73,9 @@ private slots:
         const QString mic = "Output 3 - (MIC 1)";
         QTest::newRow("initial values") << false << "" << "0.0.0.0" << false << ns << ns;
         QTest::newRow("file mode with server path") << false << "/srv/ndf/" << "0.0.0.0" << false << "/srv/ndf/*.ndf" << mic;
+        // Regression: shown as Latin-1, "/srv/Über/" became "/srv/Ãber/".
+        QTest::newRow("file mode, directory name beyond ASCII")
+            << false << QString::fromUtf8("/srv/Über/") << "0.0.0.0" << false << QString::fromUtf8("/srv/Über/*.ndf") << mic;
         QTest::newRow("file mode ignores the address") << false << "" << "10.0.0.5" << true << ns << ns;
         QTest::newRow("tcp/ip address without link") << true << "/srv/ndf/" << "10.0.0.5" << false << ns << ns;
         QTest::newRow("tcp/ip linked, no address") << true << "" << "0.0.0.0" << true << ns << ns;
@@ -85,7 +89,7 @@ private slots:
         QFETCH(QString, location);
         QFETCH(QString, destination);
         state.TcpIpMode = toVb(tcpIp);
-        state.ServerPath = serverPath.toStdString();
+        state.ServerPath = QFile::encodeName(serverPath).toStdString();
         state.IpAddress = address.toStdString();
         state.SwitcherLinkOk = toVb(linkOk);
         showDialog();

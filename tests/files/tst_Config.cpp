@@ -1,11 +1,14 @@
 #include "files/Config.h"
 #include "support/FakeView.h"
 #include "support/FileBytes.h"
+#include "support/FileFaults.h"
+#include "support/TraceCapture.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -141,9 +144,14 @@ private slots:
         QTest::newRow("poll period 32768 fails") << "IP Poll Period" << "32768" << false << 0LL;
         QTest::newRow("poll period -32769 fails") << "IP Poll Period" << "-32769" << false << 0LL;
         QTest::newRow("ip time out 2.5 gives 2") << "IP Time Out" << "2.5" << true << 2LL;
-        QTest::newRow("ip time out -32768") << "IP Time Out" << "-32768" << true << -32768LL;
+        QTest::newRow("ip time out -32768 gives 1") << "IP Time Out" << "-32768" << true << 1LL;
         QTest::newRow("ip time out 32767.5 fails") << "IP Time Out" << "32767.5" << false << 0LL;
         QTest::newRow("ip time out inf fails") << "IP Time Out" << "inf" << false << 0LL;
+        // Regression: a poll period of 0 polled the server about 870 times a second.
+        QTest::newRow("poll period 0 gives 1") << "IP Poll Period" << "0" << true << 1LL;
+        QTest::newRow("poll period -5 gives 1") << "IP Poll Period" << "-5" << true << 1LL;
+        QTest::newRow("poll period 0.4 gives 1") << "IP Poll Period" << "0.4" << true << 1LL;
+        QTest::newRow("ip time out 0 gives 1") << "IP Time Out" << "0" << true << 1LL;
     }
     void numericKeys() {
         QFETCH(QString, key);
@@ -158,6 +166,26 @@ private slots:
                                                {"IP Poll Period", state.IpPollPeriod},
                                                {"IP Time Out", state.IpTimeOut}};
         QCOMPARE(got.at(key), expected);
+    }
+
+    void timingRaisedToTheMinimumIsTraced_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("poll period") << "IP Poll Period" << "0" << "config \"IP Poll Period\" 0 is below the setup's minimum; read as 1";
+        QTest::newRow("ip time out") << "IP Time Out" << "-3" << "config \"IP Time Out\" -3 is below the setup's minimum; read as 1";
+        QTest::newRow("refresh rate") << "Refresh Rate" << "0" << "config \"Refresh Rate\" 0 is below the setup's minimum; read as 1";
+        QTest::newRow("in range: nothing") << "IP Poll Period" << "1" << "";
+    }
+    void timingRaisedToTheMinimumIsTraced() {
+        QFETCH(QString, key);
+        QFETCH(QString, text);
+        QFETCH(QString, line);
+        test::TraceCapture trace;
+        QVERIFY(readText(withValue(key.toStdString(), text.toStdString())));
+        const auto lines = trace.linesStartingWith("config ");
+        QCOMPARE(lines.empty() ? QString() : QString::fromStdString(lines.front()), line);
+        QVERIFY(lines.size() <= 1);
     }
 
     void timeOutCyclesFollowTheReadValues() {
@@ -273,9 +301,17 @@ private slots:
     void failedConfigurationIsSetAside() {
         writeBytes(appDir() / "trqntpnl.ini.bad", "older");
         const std::string broken = withValue("Time Out", "soon");
-        QVERIFY(!readText(broken));
+        writeBytes(configFile(), broken);
+        fs::permissions(configFile(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                          fs::perms::others_read, fs::perm_options::replace);
+        QVERIFY(!read());
         QVERIFY(!fs::exists(configFile()));
         QCOMPARE(readBytes(appDir() / "trqntpnl.ini.bad"), broken);
+#ifndef _WIN32
+        // It holds the passwords as the configuration did: its owner's only.
+        QCOMPARE(fs::status(appDir() / "trqntpnl.ini.bad").permissions() & (fs::perms::group_all | fs::perms::others_all),
+                 fs::perms::none);
+#endif
         InitPanelState(state);
         state.AppDir = dir->path().toStdString() + "/";
         QVERIFY(!read());  // the next start finds no configuration
@@ -302,10 +338,19 @@ private slots:
         QTest::newRow("fewer flags than the length") << QByteArray::fromStdString(displayListBytes(5, "11"));
         QTest::newRow("header cut short") << QByteArray("\x01\x00\x03", 3);
         QTest::newRow("largest length, no flags") << QByteArray::fromStdString(displayListBytes(32767, ""));
+        QTest::newRow("a FIFO") << QByteArray();
     }
     void badDisplayListFileFailsTheRead() {
         QFETCH(QByteArray, bytes);
         writeBytes(displayListFile(), bytes.toStdString());
+        if (bytes.isEmpty()) {  // not a regular file: a FIFO would have frozen the start
+            fs::remove(displayListFile());
+            if (!test::makeFifo(displayListFile())) QSKIP("no FIFOs here");
+            QVERIFY(!readText(iniText(goodEntries())));
+            QVERIFY(fs::exists(configFile()));
+            QVERIFY(fs::exists(appDir() / "DisplayList.dat.bad"));
+            return;
+        }
         QVERIFY(!readText(iniText(goodEntries())));
         QCOMPARE(state.DisplayListFlags, std::string("1101"));  // configured flags stay
         // Only the display list is set aside; the sound configuration stays in place.
@@ -313,6 +358,17 @@ private slots:
         QVERIFY(!fs::exists(displayListFile()));
         QCOMPARE(readBytes(appDir() / "DisplayList.dat.bad"), bytes.toStdString());
         QVERIFY(read());
+    }
+
+    // Regression: a line break among the flags of DisplayList.dat made every
+    // later save of the configuration fail.
+    void lineBreakFlagsAreSavedAsHidden() {
+        writeBytes(displayListFile(), displayListBytes(5, "1\r0\n1"));
+        QVERIFY(readText(iniText(goodEntries())));
+        QCOMPARE(state.DisplayListFlags, std::string("1\r0\n1"));
+        QVERIFY(WriteIniFile(state));
+        QVERIFY(readBytes(configFile()).find("Display List=10001\r\n") != std::string::npos);
+        QCOMPARE(readBytes(displayListFile()), displayListBytes(5, "1\r0\n1"));
     }
 
     void storedPasswordsDecode_data() {
@@ -463,9 +519,12 @@ private slots:
     void failedWriteKeepsPreviousFile() {
         QVERIFY(WriteIniFile(state));
         const std::string before = readBytes(configFile());
-        fs::create_directories(appDir() / "trqntpnl.ini.tmp" / "busy");
         state.UserName = "changed";
-        QVERIFY(!WriteIniFile(state));
+        {
+            const test::DiskFullAfter full(before.size() / 2);
+            if (!full.active()) QSKIP("cannot simulate a full disk here");
+            QVERIFY(!WriteIniFile(state));
+        }
         QCOMPARE(readBytes(configFile()), before);
         QVERIFY(read());
     }
@@ -497,6 +556,41 @@ private slots:
         QCOMPARE(bytes.substr(260), std::string(44, '0'));
         QVERIFY(readText(withValue("Display List", "")));
         QCOMPARE(state.DisplayListFlags, std::string(256, '1'));
+    }
+
+    // Regression: the file was written in place, so a kill or a full disk
+    // left it empty or torn and the next start reported a configuration error.
+    void fullDiskLeavesThePreviousDisplayList_data() {
+        QTest::addColumn<bool>("existed");
+        QTest::newRow("first creation") << false;
+        QTest::newRow("growing") << true;
+    }
+    void fullDiskLeavesThePreviousDisplayList() {
+        QFETCH(bool, existed);
+        const std::string previous = displayListBytes(4, "1010");
+        if (existed) writeBytes(displayListFile(), previous);
+        state.DisplayListFlags = std::string(300, '1');
+        {
+            const test::DiskFullAfter full(100);
+            if (!full.active()) QSKIP("cannot simulate a full disk here");
+            SaveDisplayList(state);
+        }
+        QCOMPARE(fs::exists(displayListFile()), existed);
+        if (existed) QCOMPARE(readBytes(displayListFile()), previous);
+        QCOMPARE(std::distance(fs::directory_iterator(appDir()), fs::directory_iterator()), existed ? 1 : 0);
+    }
+
+    void displayListLinkIsReplacedNotFollowed() {
+        const fs::path outside = appDir() / "elsewhere.dat";
+        writeBytes(outside, "keep");
+        std::error_code ec;
+        fs::create_symlink(outside, displayListFile(), ec);
+        if (ec) QSKIP("no symbolic links here");
+        state.DisplayListFlags = "11";
+        SaveDisplayList(state);
+        QCOMPARE(readBytes(outside), std::string("keep"));
+        QVERIFY(fs::is_regular_file(fs::symlink_status(displayListFile())));
+        QCOMPARE(readBytes(displayListFile()), displayListBytes(2, "11"));
     }
 
     void readOnlyDisplayListIsRewritten() {

@@ -1,13 +1,16 @@
 #include "files/IniFile.h"
 
 #include "support/FileBytes.h"
+#include "support/FileFaults.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <filesystem>
+#include <iterator>
 
 using namespace routelet;
+using test::DiskFullAfter;
 using test::readBytes;
 using test::writeBytes;
 namespace fs = std::filesystem;
@@ -95,12 +98,12 @@ private slots:
         const fs::path file = dirPath(dir) / "t.ini";
         IniFile ini;
         QVERIFY(ini.set("TCP/IP", "IP Password", std::string("\x60\x60\x00\xFF", 4)));
-        QVERIFY(ini.save(file, fs::perms::owner_read | fs::perms::owner_write));
+        QVERIFY(ini.save(file));
         const auto loaded = IniFile::load(file);
         QVERIFY(loaded.has_value());
         QCOMPARE(*loaded->value("TCP/IP", "IP Password"), std::string("\x60\x60\x00\xFF", 4));
         QCOMPARE(readBytes(file), ini.toText());
-        QVERIFY(!fs::exists(dirPath(dir) / "t.ini.tmp"));
+        QCOMPARE(std::distance(fs::directory_iterator(dirPath(dir)), fs::directory_iterator()), 1);  // no temporary file left
 #ifndef _WIN32
         const auto perms = fs::status(file).permissions();
         QCOMPARE(perms & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
@@ -111,11 +114,13 @@ private slots:
         QTemporaryDir dir;
         const fs::path file = dirPath(dir) / "t.ini";
         writeBytes(file, "[OLD]\r\nk=v\r\n");
-        // The temporary file's place is taken by a directory that cannot be removed.
-        fs::create_directories(dirPath(dir) / "t.ini.tmp" / "busy");
         IniFile ini;
         QVERIFY(ini.set("NEW", "k", "v"));
-        QVERIFY(!ini.save(file, fs::perms::owner_read | fs::perms::owner_write));
+        {
+            const DiskFullAfter full(8);
+            if (!full.active()) QSKIP("cannot simulate a full disk here");
+            QVERIFY(!ini.save(file));
+        }
         QCOMPARE(readBytes(file), std::string("[OLD]\r\nk=v\r\n"));
     }
 

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -99,6 +100,20 @@ private slots:
         QCOMPARE(decode->interval(), 10);
         QCOMPARE(salvo->interval(), 1000);
         QVERIFY(!salvo->isActive());
+    }
+
+    // Regression: status panel 3 showed a server directory's name as Latin-1
+    // ("/tmp/Über/" as "/tmp/Ãber/").
+    void serverPathShowsWithTheFileSystemsDecoding() {
+        PanelState state;
+        MainWindow w(state, nullptr);
+        const QString shown = QString::fromUtf8("/tmp/Über/");
+        const std::string path = QFile::encodeName(shown).toStdString();
+        w.setStatusText(3, path);
+        QCOMPARE(w.findChild<QLabel*>("StatusBar1Panel3")->text(), shown);
+        QCOMPARE(w.statusText(3), path);
+        w.setStatusText(2, "Destination Controlled (\xC9" "CRAN) ");  // names stay single-byte text
+        QCOMPARE(w.findChild<QLabel*>("StatusBar1Panel2")->text(), QString::fromUtf8("Destination Controlled (ÉCRAN) "));
     }
 
     void longPollPeriodsFitTheTimer() {

@@ -3,6 +3,7 @@
 #include "display/Selector.h"
 #include "files/NetworkFiles.h"
 #include "support/FakeView.h"
+#include "support/FileFaults.h"
 #include "support/NdfFixtures.h"
 
 #include <QtTest>
@@ -124,6 +125,30 @@ private slots:
         r.dir.remove(removed.toStdString());
         r.ticks(1);
         QCOMPARE(r.s.MissedCycles, std::int64_t(1));
+    }
+
+    // Regression: a FIFO named like a data file blocked the tick in its open
+    // until a writer came: no loss message, no recovery. It counts as an
+    // unreadable file, and the file that replaces it is read.
+    void fifoNamedLikeADataFileCountsAsUnreadable_data() {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("status") << "Status.ndf";
+        QTest::newRow("names") << "lalpha.ndf";
+        QTest::newRow("crosspoint map") << "lxptmap.ndf";
+        QTest::newRow("inhibits") << "linhbt.ndf";
+    }
+    void fifoNamedLikeADataFileCountsAsUnreadable() {
+        QFETCH(QString, file);
+        Rig r;
+        r.dir.remove(file.toStdString());
+        if (!makeFifo(r.dir.file(file.toStdString()))) QSKIP("no FIFOs here");
+        r.ticks(1);
+        QCOMPARE(r.s.MissedCycles, std::int64_t(1));
+        r.dir.remove(file.toStdString());
+        r.dir.writeSmallSwitcher();
+        r.ticks(1);
+        QCOMPARE(r.s.MissedCycles, std::int64_t(0));
+        QCOMPARE(r.s.SwitcherLinkOk, True);
     }
 
     // Bad files: the tick misses and the tables keep what they held; a file

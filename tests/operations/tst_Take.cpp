@@ -1,5 +1,7 @@
 #include "operations/Take.h"
 #include "support/FakeView.h"
+#include "support/FileBytes.h"
+#include "support/FileFaults.h"
 
 #include <QtTest>
 
@@ -206,6 +208,50 @@ private slots:
         fs::create_directory(rig.file("xpt00001.wcf"));
         Take(rig.panel);
         QVERIFY(rig.commandErrorShown());
+    }
+
+    // Regression: the command file was created by one open and written by a
+    // second, so a server scanning the directory could find it empty between.
+    void commandFileIsCreatedAndWrittenUnderOneOpen_data() {
+        QTest::addColumn<bool>("existed");
+        QTest::newRow("new file") << false;
+        QTest::newRow("existing file") << true;
+    }
+    void commandFileIsCreatedAndWrittenUnderOneOpen() {
+        QFETCH(bool, existed);
+        TakeRig rig;
+        if (existed) rig.write("xpt00001.wcf", QByteArray("\xAA\xBB\xCC", 3));
+        test::FileOpenWatch watch(rig.s.ServerPath);
+        if (!watch.active()) QSKIP("cannot watch opens here");
+        Take(rig.panel);
+        QCOMPARE(watch.opensOf("xpt00001.wcf"), 1);
+        QCOMPARE(rig.read("xpt00001.wcf"), existed ? QByteArray("\x05\x02\xCC", 3) : QByteArray("\x05\x02", 2));
+    }
+
+    // Regression: a FIFO named like the command file froze Take until a reader
+    // came, and a symbolic link made Take overwrite a file outside the share.
+    void commandFileThatIsNotARegularFileIsRefused_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("link to a file outside") << "link";
+        QTest::newRow("dangling link") << "dangling";
+        QTest::newRow("FIFO without a reader") << "fifo";
+    }
+    void commandFileThatIsNotARegularFileIsRefused() {
+        QFETCH(QString, kind);
+        TakeRig rig;
+        QTemporaryDir elsewhere;
+        const fs::path outside = fs::path(elsewhere.path().toStdString()) / "victim";
+        const fs::path command = rig.file("xpt00001.wcf");
+        bool placed = true;
+        std::error_code ec;
+        if (kind == "link") test::writeBytes(outside, "ABCD");
+        if (kind == "link" || kind == "dangling") fs::create_symlink(outside, command, ec), placed = !ec;
+        if (kind == "fifo") placed = test::makeFifo(command);
+        if (!placed) QSKIP("not possible on this file system");
+        Take(rig.panel);
+        QVERIFY(rig.commandErrorShown());
+        if (kind == "link") QCOMPARE(test::readBytes(outside), std::string("ABCD"));
+        if (kind == "dangling") QVERIFY(!fs::exists(outside));
     }
 
     void fileIsClosedAfterEveryAttempt() {

@@ -2,6 +2,7 @@
 // trqntpnl.ini, and always comes back onto a visible screen.
 #include "platform/WindowPlacement.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -39,6 +40,29 @@ private slots:
         elsewhere.setGeometry(10, 10, 200, 100);
         restoreWindowPlacement(&elsewhere, dirOf(second));  // nothing saved there
         QCOMPARE(elsewhere.geometry(), QRect(10, 10, 200, 100));
+    }
+
+    // Regression: QSettings' lock files piled up in the configuration
+    // directory after kills during exit. The place is written whole by the
+    // panel's own writer and read back without a lock.
+    void savingAndRestoringLeaveOnlyThePlacementFile() {
+        QTemporaryDir dir;
+        // What a kill during a lock-taking save may leave: the save neither
+        // waits for it nor adds to it.
+        QVERIFY(QDir(dir.path()).mkdir("routelet-window.ini.lock"));
+        QWidget w;
+        w.setGeometry(70, 60, 300, 150);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        saveWindowPlacement(&w, dirOf(dir));
+        w.move(200, 200);
+        saveWindowPlacement(&w, dirOf(dir));  // over an existing file
+        const QRect saved = w.geometry();
+        QWidget restored;
+        restoreWindowPlacement(&restored, dirOf(dir));
+        QCOMPARE(restored.geometry(), saved);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 (QStringList{"routelet-window.ini", "routelet-window.ini.lock"}));
     }
 
     void placeOnAScreenThatIsGoneComesBackOnScreen() {

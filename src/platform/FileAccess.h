@@ -1,0 +1,71 @@
+// Opening and replacing files without surprises. Nothing here waits for a
+// FIFO's other end or a device that carries a file's name: files are opened
+// without blocking, and only regular files are read or written. A file is
+// replaced only by a complete copy, so a kill or a full disk in the middle of
+// a save leaves the previous file as it was.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace routelet::platform {
+
+// An open regular file; closed when it goes away. Reads and writes move from
+// the current position, which starts at 0.
+class File {
+public:
+    File() = default;
+    ~File();
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    bool isOpen() const { return descriptor_ >= 0; }
+    // The file's length now.
+    std::optional<std::uint64_t> size() const;
+    bool seek(std::uint64_t offset);
+    // Reads until `into` is full or the file ends: the count read. Nothing on
+    // an error.
+    std::optional<std::size_t> read(std::span<std::uint8_t> into);
+    // Writes every byte at the current position.
+    bool write(std::string_view bytes);
+    // Makes what was written durable before the file is renamed into place.
+    bool flushToDisk();
+    // False when the system reports that the written data could not be kept.
+    bool close();
+
+private:
+    friend File OpenRegularFile(const std::filesystem::path&);
+    friend File OpenRegularFileForUpdate(const std::filesystem::path&);
+    friend File CreateNewPrivateFile(const std::filesystem::path&);
+    explicit File(int descriptor) : descriptor_(descriptor) {}
+    int descriptor_ = -1;
+};
+
+// An existing regular file, for reading. Not open when the file is missing,
+// is not a regular file (a directory, a FIFO, a device) or cannot be opened.
+File OpenRegularFile(const std::filesystem::path& path);
+
+// A regular file for writing from its start, created when missing; an
+// existing file keeps its length and the bytes beyond what is written. Not
+// open when the name is a symbolic link (a file is never written through
+// one), is not a regular file, or cannot be opened.
+File OpenRegularFileForUpdate(const std::filesystem::path& path);
+
+// A new file readable and writable by its owner only. Not open when anything,
+// a symbolic link included, already has that name.
+File CreateNewPrivateFile(const std::filesystem::path& path);
+
+// Replaces `path` with exactly `bytes`: they are written to a new file beside
+// it (CreateNewPrivateFile under a name of its own), flushed, and renamed over
+// `path`. The result is readable and writable by its owner only. False on any
+// failure; `path` is then unchanged and no temporary file is left. Temporary
+// files of this target left behind by a killed save are removed.
+bool ReplaceFile(const std::filesystem::path& path, std::string_view bytes);
+
+}  // namespace routelet::platform
