@@ -61,8 +61,6 @@ const QString OddNumberTip = QStringLiteral("IP Port used to by TRQ Server Modul
 
 // Paths are kept in the file system's own 8-bit encoding, as the file readers
 // hand them to the operating system.
-QString decodePath(const std::string& s) { return QFile::decodeName(QByteArray::fromStdString(s)); }
-std::string encodePath(const QString& s) { return QFile::encodeName(s).toStdString(); }
 
 std::string withTrailingSeparator(std::string path) {
     const char separator = QDir::separator().toLatin1();
@@ -340,12 +338,12 @@ void SetupDialog::activate() {
 // returns, and only OK stores another one.
 void SetupDialog::showSavedDirectory() {
     const PanelState& s = panel_.state;
-    const QString appDir = decodePath(withoutTrailingSeparator(s.AppDir));
+    const QString appDir = pathToQt(withoutTrailingSeparator(s.AppDir));
     if (s.ServerPath.empty()) {
         if (dirDirectory_->path().isEmpty() && !dirDirectory_->setPath(appDir)) dirDirectory_->setPath(QDir::currentPath());
         return;
     }
-    if (dirDirectory_->setPath(decodePath(s.ServerPath))) return;
+    if (dirDirectory_->setPath(pathToQt(s.ServerPath))) return;
     panel_.view.messageBox(InvalidDrive, "Drive Error", MsgIcon::None);
     if (!dirDirectory_->setPath(appDir) && dirDirectory_->path().isEmpty()) dirDirectory_->setPath(QDir::currentPath());
 }
@@ -446,7 +444,7 @@ void SetupDialog::showDriveOfDirectory() {
 }
 
 std::string SetupDialog::chosenServerPath() const {
-    return withTrailingSeparator(encodePath(QDir::toNativeSeparators(dirDirectory_->path())));
+    return withTrailingSeparator(pathFromQt(QDir::toNativeSeparators(dirDirectory_->path())));
 }
 
 // --- Verify Server Location ---

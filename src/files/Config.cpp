@@ -1,6 +1,6 @@
 #include "files/Config.h"
 
-#include "core/Trace.h"
+#include "ground/Trace.h"
 #include "files/IniFile.h"
 #include "platform/FileAccess.h"
 
