@@ -1,5 +1,6 @@
 #include "dialogs/FindSourceDialog.h"
 
+#include "dialogs/AccessibleNames.h"
 #include "dialogs/DialogText.h"
 
 #include <QAbstractListModel>
@@ -53,7 +54,7 @@ constexpr int GapToPanel = 4;
 QLabel* makeBuddyLabel(const char* name, const char* text, QWidget* buddy, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
-    label->setBuddy(buddy);
+    nameAfterLabel(label, buddy);
     return label;
 }
 
@@ -158,8 +159,8 @@ void FindSourceDialog::placeNear(const QWidget* panel) {
     const QScreen* screen = panel->screen() ? panel->screen() : QGuiApplication::primaryScreen();
     const QRect room = screen ? screen->availableGeometry() : anchor;
     const QSize size = frameGeometry().size();
-    QPoint at(anchor.left(), anchor.bottom() + GapToPanel);
-    if (at.y() + size.height() > room.bottom()) at.setY(anchor.top() - GapToPanel - size.height());
+    QPoint at(anchor.left(), anchor.y() + anchor.height() + GapToPanel);
+    if (at.y() + size.height() > room.y() + room.height()) at.setY(anchor.y() - GapToPanel - size.height());
     at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() - size.width())));
     at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() - size.height())));
     move(at);
