@@ -44,6 +44,7 @@ ServerPasswordDialog::ServerPasswordDialog(Panel& panel, QWidget* parent) : QDia
 
     txtPassword_ = new QLineEdit(this);
     txtPassword_->setObjectName("txtPassword");
+    txtPassword_->setAccessibleName("Password");  // no label stands beside the box
     txtPassword_->setEchoMode(QLineEdit::Password);
     txtPassword_->setStyleSheet("lineedit-password-character: 42;");  // shown as "*"
     txtPassword_->setMaxLength(MaxPasswordLength);
