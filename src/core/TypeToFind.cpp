@@ -60,6 +60,8 @@ void TypeToFind::typed(Panel& panel, std::u32string_view text, std::int64_t nowM
         moveToKey(panel, search_);
         return;
     }
+    // Blanks alone name nothing: leading blanks are ignored.
+    if (search_.find_first_not_of(U' ') == std::u32string::npos) return;
     // As in item views: a new search, or one key typed again and again,
     // moves on from the preset; a longer text may stay where it is.
     const bool repeatedKey = search_.size() > 1 && allSameCharacter(search_);

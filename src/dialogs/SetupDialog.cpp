@@ -3,8 +3,8 @@
 #include "core/SalvoMode.h"
 
 #include "core/Selector.h"
-#include "dialogs/DialogText.h"
 #include "dialogs/AccessibleNames.h"
+#include "dialogs/DialogText.h"
 #include "dialogs/DirectoryList.h"
 #include "dialogs/HoverHelp.h"
 #include "dialogs/IpAddress.h"

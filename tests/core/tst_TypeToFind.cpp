@@ -155,6 +155,8 @@ private slots:
         QTest::newRow("repeated key steps through its matches") << 0 << "vv" << 100 << 6;
         QTest::newRow("repeated key wraps") << 0 << "vvv" << 100 << 3;
         QTest::newRow("no match: nothing moves") << 0 << "x" << 100 << 0;
+        QTest::newRow("blanks alone move nothing") << 0 << "  " << 100 << 0;
+        QTest::newRow("blanks then a letter") << 0 << " g" << 100 << 5;
         QTest::newRow("no match after a match: stays") << 0 << "vx" << 100 << 3;
         QTest::newRow("placeholder name never reached") << 0 << "{" << 100 << 0;
         QTest::newRow("a pause of a second starts afresh") << 0 << "vg" << 1000 << 5;
