@@ -16,7 +16,7 @@ declare -A rank=(
   [mainwindow]=5
   [app]=6
 )
-plain=(ground display files link)
+plain=(ground display files link operations)
 
 status=0
 for dir in */; do

@@ -10,13 +10,17 @@
 # finds each window so that the picture is cut to it.
 # ROUTELET_SHOTS_KEEP=1 keeps the working directory (/tmp/routelet-guide) with
 # the programs' replies and errors for a look afterwards.
+# ROUTELET_SHOTS_SCALE=2 shows every window at 200 % (QT_SCALE_FACTOR) on a
+# screen twice as large, and ROUTELET_SHOTS_DIR=DIR writes the pictures to
+# DIR instead of docs/images: a way to check the layouts at that scale.
 # Extra tools (openbox, xdotool, ImageMagick, x11-utils, the DejaVu fonts) are
 # installed through scripts/install-deps.sh when missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$(pwd)
 bin=$(cd "${1:-build/bin}" && pwd)
-images="$repo/docs/images"
+images=$(mkdir -p "${ROUTELET_SHOTS_DIR:-docs/images}" && cd "${ROUTELET_SHOTS_DIR:-docs/images}" && pwd)
+scale=${ROUTELET_SHOTS_SCALE:-1}
 for program in routelet routelet-sim; do
   [ -x "$bin/$program" ] || { echo "$bin/$program is missing: build first" >&2; exit 1; }
 done
@@ -40,13 +44,13 @@ log() { echo "screenshots: $*" >&2; }
 fail() { log "$*"; exit 1; }
 
 # --------------------------------------------------------------- the display
-Xvfb -displayfd 3 -screen 0 1280x960x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 "$((1280 * scale))x$((960 * scale))x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 pids+=($!)
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start"
 export DISPLAY=":$(head -n1 "$work/display")"
 unset WAYLAND_DISPLAY
-export QT_QPA_PLATFORM=xcb QT_STYLE_OVERRIDE=Fusion QT_SCALE_FACTOR=1 QT_AUTO_SCREEN_SCALE_FACTOR=0
+export QT_QPA_PLATFORM=xcb QT_STYLE_OVERRIDE=Fusion QT_SCALE_FACTOR="$scale" QT_AUTO_SCREEN_SCALE_FACTOR=0
 export XDG_RUNTIME_DIR="$work/runtime" HOME="$work/home" LC_ALL=C.UTF-8
 mkdir -p "$XDG_RUNTIME_DIR" "$HOME" && chmod 700 "$XDG_RUNTIME_DIR"
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
@@ -232,7 +236,7 @@ say locked quit
 write_config "$work/pgm" Yes "$sim_port_main" 1
 start_panel pgm "$work/pgm"
 wait_for pgm caption "$main_caption"
-place pgm "$main_caption" 40 260  # room above it for the taller dialogs
+place pgm "$main_caption" 40 $((260 * scale))  # room above it for the taller dialogs
 sim_say main "route 0 0"
 wait_for pgm input "CAM 1"
 sleep 2  # the first poll's set-up shows the routed source as the preset too
@@ -240,6 +244,15 @@ say pgm "step up"
 say pgm "step up"
 wait_for pgm preset "CAM 3"
 shoot pgm "$main_caption" main-window.png
+
+# The source finder, opened as Ctrl+F opens it, with a few letters typed.
+say pgm "click actFindSource"
+wait_modal pgm frmFindSource
+say pgm "type txtFilter cam"
+shoot pgm "Find Source" finder.png
+xdotool windowactivate --sync "$(window_of pgm "Find Source")" 2>/dev/null || true
+xdotool key Escape
+wait_modal pgm ""
 
 # The menus, opened from the keyboard by their mnemonics.
 pgm_window=$(window_of pgm "$main_caption")
@@ -325,7 +338,7 @@ write_config "$work/pvw" No "$sim_port_main" 2
 start_panel pvw "$work/pvw"
 wait_for pvw status1 "Serial Link (OK)"
 read -r ax ay aw ah <<<"$(frame_of "$(window_of pgm "$main_caption")")"
-place pvw "$main_caption" "$((ax + aw + 16))" 260
+place pvw "$main_caption" "$((ax + aw + 16))" $((260 * scale))
 shoot pvw "$main_caption" main-file.png
 
 # Both panels on one desktop, side by side.

@@ -1,5 +1,7 @@
 #include "dialogs/DisplayListDialog.h"
 
+#include "dialogs/AccessibleNames.h"
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -82,13 +84,13 @@ void DisplayListDialog::buildControls() {
     lblMasterList_ = new QLabel("Select Channels ", this);
     lblMasterList_->setObjectName("lblMasterList");
     lvChannel_ = makeListView(this, "lvChannel", "Channel Alpha");
-    lblMasterList_->setBuddy(lvChannel_);
+    nameAfterLabel(lblMasterList_, lvChannel_);
 
     lblCurrentList_ = new QLabel("Current List ", this);
     lblCurrentList_->setObjectName("lblCurrentList");
     lvList_ = makeListView(this, "lvList", "Channel");
     lvList_->setToolTip("Current Display List");
-    lblCurrentList_->setBuddy(lvList_);
+    nameAfterLabel(lblCurrentList_, lvList_);
 
     const QString addTip = "Add Selected Items to Current Display Listy";
     const QString removeTip = "Remove Selected Items from Current Display List";

@@ -46,6 +46,7 @@ ServerPasswordDialog::ServerPasswordDialog(Panel& panel, QWidget* parent) : QDia
 
     txtPassword_ = new QLineEdit(this);
     txtPassword_->setObjectName("txtPassword");
+    txtPassword_->setAccessibleName("Password");  // no label stands beside the box
     txtPassword_->setMaxLength(MaxPasswordLength);
     txtPassword_->setValidator(new SingleByteValidator(txtPassword_));
     MakePasswordBox(txtPassword_);  // keeps the validator above, which also refuses NUL

@@ -3,6 +3,7 @@
 #include "operations/SalvoMode.h"
 
 #include "display/Selector.h"
+#include "dialogs/AccessibleNames.h"
 #include "dialogs/DialogSize.h"
 #include "dialogs/DialogText.h"
 #include "dialogs/DirectoryList.h"
@@ -103,6 +104,17 @@ QLabel* makeLabel(QWidget* parent, const char* name, const char* caption) {
     return label;
 }
 
+// Names each input after the label beside it, for assistive tools.
+void nameInputsAfterLabels(QWidget* dialog) {
+    const std::pair<const char*, const char*> labelled[] = {
+        {"lblIP", "txtIP"},           {"lblIpPort", "txtIpPort"},       {"lblPassword", "txtPassword"},
+        {"lblPollRate", "txtPollRate"}, {"lblIPTimeOut", "txtIPTimeOut"}, {"lblRefresh", "txtRefresh"},
+        {"lblTimeOut", "txtTimeOut"}, {"lbDriveName", "drvDrive"},      {"lblDirName", "dirDirectory"},
+        {"lblDestinationSelect", "cmboOutputSelect"}};
+    for (const auto& [label, input] : labelled)
+        nameAfterLabel(dialog->findChild<QLabel*>(label), dialog->findChild<QWidget*>(input));
+}
+
 // Restores a text field when the scope ends, however it ends.
 class RestoreOnExit {
 public:
@@ -182,6 +194,7 @@ SetupDialog::SetupDialog(Panel& panel, QWidget* parent) : QDialog(parent), panel
     layout->addLayout(buttons);
 
     buildHelp();
+    nameInputsAfterLabels(this);
 
     connect(optTCPIP_, &QRadioButton::toggled, this, [this](bool tcpIp) {
         showMode(tcpIp);

@@ -9,6 +9,7 @@
 #include "dialogs/AboutDialog.h"
 #include "dialogs/DialogText.h"
 #include "dialogs/DisplayListDialog.h"
+#include "dialogs/FindSourceDialog.h"
 #include "dialogs/LoginDialog.h"
 #include "dialogs/PasswordDialog.h"
 #include "dialogs/SetupDialog.h"
@@ -20,6 +21,7 @@
 #include "platform/WindowPlacement.h"
 #include "platform/WindowZOrder.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontDatabase>
@@ -88,6 +90,7 @@ MainWindow::MainWindow(PanelState& state, platform::TcpSocket* socket, QWidget* 
     buildMenus();
     buildStatusBar();
     buildTimers();
+    buildFinding();
     wireSocket();
 
     // The long-lived dialogs, loaded hidden in this order.
@@ -119,6 +122,7 @@ void MainWindow::buildWindow() {
     cmdInSel_ = new UpDownSelector(central);
     cmdInSel_->setObjectName("cmdInSel");
     cmdInSel_->setToolTip("Select source");
+    cmdInSel_->setAccessibleName("Select source");
     cmdInSel_->setFixedWidth(34);
 
     cmdTake_ = new QPushButton(central);
@@ -130,10 +134,16 @@ void MainWindow::buildWindow() {
     cmdTake_->setAutoDefault(false);
     cmdTake_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
 
+    // The labels name the two windows for assistive tools.
+    QLabel* lblPreset = makeLabel(central, "lblPreset", "Preset");
+    lblPreset->setBuddy(txtPresetWindow_);
+    QLabel* lblSource = makeLabel(central, "lblSource", "Source");
+    lblSource->setBuddy(txtInputWindow_);
+
     grid->addWidget(image, 0, 0, 2, 1, Qt::AlignCenter);
-    grid->addWidget(makeLabel(central, "lblPreset", "Preset"), 0, 1);
+    grid->addWidget(lblPreset, 0, 1);
     grid->addWidget(txtPresetWindow_, 0, 2);
-    grid->addWidget(makeLabel(central, "lblSource", "Source"), 1, 1);
+    grid->addWidget(lblSource, 1, 1);
     grid->addWidget(txtInputWindow_, 1, 2);
     grid->addWidget(cmdInSel_, 0, 3, 2, 1);
     grid->addWidget(cmdTake_, 0, 4, 2, 1);
@@ -206,6 +216,36 @@ void MainWindow::buildTimers() {
     connect(tmrFileCheck_, &QTimer::timeout, this, [this] { FileCheckTick(panel_); });
     connect(tmrDecode_, &QTimer::timeout, this, [this] { DecodeTick(panel_); });
     connect(tmrSalvoMsg_, &QTimer::timeout, this, [this] { SalvoMsgTick(panel_); });
+}
+
+void MainWindow::buildFinding() {
+    auto* find = new QAction(this);
+    find->setObjectName("actFindSource");
+    find->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    addAction(find);  // reached by its key only: the menus keep their items
+    connect(find, &QAction::triggered, this, &MainWindow::showFinder);
+    txtPresetWindow_->installEventFilter(this);
+
+    typingClock_.start();
+    connect(cmdInSel_, &UpDownSelector::textTyped, this, [this](const QString& text) {
+        typeToFind_.typed(panel_, text.toStdU32String(), typingClock_.elapsed());
+    });
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == txtPresetWindow_ && event->type() == QEvent::MouseButtonDblClick) {
+        showFinder();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::showFinder() {
+    if (finder_ || !FindSourceDialog::available(panel_)) return;
+    finder_ = new FindSourceDialog(panel_, this);
+    finder_->setAttribute(Qt::WA_DeleteOnClose);
+    finder_->placeNear(this);
+    finder_->open();
 }
 
 void MainWindow::wireSocket() {

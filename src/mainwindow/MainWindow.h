@@ -6,9 +6,12 @@
 
 #include "ground/Panel.h"
 #include "ground/PanelView.h"
+#include "operations/TypeToFind.h"
 #include "dialogs/ServerPasswordDialog.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
+#include <QPointer>
 
 class QLabel;
 class QLineEdit;
@@ -23,6 +26,7 @@ class LoginDialog;
 class PasswordDialog;
 class SetupDialog;
 class AboutDialog;
+class FindSourceDialog;
 
 class MainWindow : public QMainWindow, public PanelView {
     Q_OBJECT
@@ -70,14 +74,20 @@ public:
     void closeServerPasswordPrompt() override;
     void closeAllWindows() override;
 
+    // The source finder, opened by Ctrl+F and a double-click on the preset
+    // window; nothing opens in salvo key entry or without switcher data.
+    void showFinder();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildWindow();
     void buildMenus();
     void buildStatusBar();
     void buildTimers();
+    void buildFinding();
     void wireSocket();
     QTimer* timer(MainTimer t) const;
     QAction* menuAction(MainMenu m) const;
@@ -101,6 +111,9 @@ private:
     SetupDialog* setupDialog_ = nullptr;
     AboutDialog* aboutDialog_ = nullptr;
     ServerPasswordPrompt serverPasswordPrompt_{this};
+    QPointer<FindSourceDialog> finder_;
+    TypeToFind typeToFind_;
+    QElapsedTimer typingClock_;
 };
 
 // The 16-colour console palette the panel's colour indexes refer to.

@@ -1,13 +1,31 @@
 #include "mainwindow/UpDownSelector.h"
 
+#include "mainwindow/AccessibleSelector.h"
+
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace routelet {
 
+namespace {
+
+// Text a key press types for type-to-find: printable characters without a
+// command modifier (Ctrl and Alt belong to shortcuts and menus).
+bool typesText(const QKeyEvent* event) {
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    const QString text = event->text();
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint(); });
+}
+
+}  // namespace
+
 UpDownSelector::UpDownSelector(QWidget* parent) : QWidget(parent) {
+    installSelectorAccessibility();
     setFocusPolicy(Qt::StrongFocus);
     up_ = new QToolButton(this);
     up_->setObjectName("cmdInSelUp");
@@ -38,12 +56,21 @@ void UpDownSelector::setValue(int value) {
     if (value > maximum_) value = maximum_;
     if (value == value_) return;
     value_ = value;
+    announceValue();
     emit valueChanged(value_);
 }
 
 void UpDownSelector::setMaximum(int maximum) {
     maximum_ = maximum < 0 ? 0 : maximum;
-    if (value_ > maximum_) value_ = maximum_;  // a quiet clamp: no operator step took place
+    if (value_ > maximum_) {
+        value_ = maximum_;  // a quiet clamp: no operator step took place
+        announceValue();
+    }
+}
+
+void UpDownSelector::announceValue() {
+    QAccessibleValueChangeEvent event(this, value_);
+    QAccessible::updateAccessibility(&event);
 }
 
 void UpDownSelector::stepUp() { setValue(value_ >= maximum_ ? 0 : value_ + 1); }
@@ -61,7 +88,10 @@ void UpDownSelector::keyPressEvent(QKeyEvent* event) {
             stepDown();
             return;
         default:
-            QWidget::keyPressEvent(event);
+            if (typesText(event))
+                emit textTyped(event->text());
+            else
+                QWidget::keyPressEvent(event);
     }
 }
 

@@ -1,7 +1,8 @@
 // The up/down selector cmdInSel: a pair of arrow buttons over a value from 0
 // to a maximum the program sets, wrapping at both ends. valueChanged fires for
 // every change of the value, the program's own included; the panel fences its
-// own changes with SelectorBusy.
+// own changes with SelectorBusy. Printable text typed on it is passed on as
+// textTyped for type-to-find. Assistive tools see it as a spin box.
 #pragma once
 
 #include <QWidget>
@@ -25,6 +26,7 @@ public:
 
 signals:
     void valueChanged(int value);
+    void textTyped(const QString& text);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -33,6 +35,8 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    void announceValue();
+
     QToolButton* up_;
     QToolButton* down_;
     int value_ = 0;

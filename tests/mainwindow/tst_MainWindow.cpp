@@ -6,6 +6,8 @@
 #include "platform/MessageBox.h"
 #include "platform/WindowZOrder.h"
 
+#include <QAccessible>
+#include <QAccessibleValueInterface>
 #include <QAction>
 #include <QDialog>
 #include <QFile>
@@ -54,6 +56,25 @@ struct ModalCloser {
 };
 
 QAction* action(QWidget* w, const char* name) { return w->findChild<QAction*>(name); }
+
+// Gives the window a switcher's sources, all offered except those whose
+// name starts with "{", with the preset on the first.
+void loadSources(PanelState& state, MainWindow& w, const std::vector<std::string>& names) {
+    InitPanelState(state);
+    state.NumSources = static_cast<int>(names.size());
+    state.SourceList = names;
+    state.SourceListNumbers.clear();
+    for (int p = 0; p < state.NumSources; ++p) state.SourceListNumbers.push_back(static_cast<std::int16_t>(p));
+    state.DisplayListFlags.assign(names.size(), '1');
+    w.setSelectorMax(state.NumSources - 1);
+    w.setInputText(names.front());
+    w.setPresetText(names.front());
+}
+
+QAccessibleInterface* accessibleOf(QWidget* w, const char* name) {
+    QWidget* child = w->findChild<QWidget*>(name);
+    return child ? QAccessible::queryAccessibleInterface(child) : nullptr;
+}
 
 }  // namespace
 
@@ -114,6 +135,99 @@ private slots:
         QCOMPARE(w.statusText(3), path);
         w.setStatusText(2, "Destination Controlled (\xC9" "CRAN) ");  // names stay single-byte text
         QCOMPARE(w.findChild<QLabel*>("StatusBar1Panel2")->text(), QString::fromUtf8("Destination Controlled (ÉCRAN) "));
+    }
+
+    // What a screen reader finds on the main window.
+    void assistiveToolsReadTheWindow() {
+        PanelState state;
+        MainWindow w(state, nullptr);
+        loadSources(state, w, {"CAM 1", "VTR 1"});
+        w.setInputText("VTR 1");
+        struct Expected {
+            const char* objectName;
+            QAccessible::Role role;
+            QString name;
+            QString value;
+        };
+        const Expected controls[] = {
+            {"txtPresetWindow", QAccessible::EditableText, "Preset", "CAM 1"},
+            {"txtInputWindow", QAccessible::EditableText, "Source", "VTR 1"},
+            {"cmdInSel", QAccessible::SpinBox, "Select source", "0"},
+            {"cmdTake", QAccessible::Button, "Take", ""},
+            {"StatusBar1Panel1", QAccessible::StaticText, "Serial Link (NC) ", ""},
+        };
+        for (const Expected& c : controls) {
+            QAccessibleInterface* iface = accessibleOf(&w, c.objectName);
+            QVERIFY2(iface, c.objectName);
+            QCOMPARE(iface->role(), c.role);
+            QCOMPARE(iface->text(QAccessible::Name), c.name);
+            if (!c.value.isEmpty()) QCOMPARE(iface->text(QAccessible::Value), c.value);
+        }
+        QVERIFY(accessibleOf(&w, "txtPresetWindow")->state().readOnly);
+    }
+
+    // The selector's value interface: read, range, and a value set through it
+    // acting as the operator's click, not-offered entries skipped.
+    void selectorValueThroughAssistiveTools() {
+        PanelState state;
+        MainWindow w(state, nullptr);
+        loadSources(state, w, {"CAM 1", "{{{{{{{{", "CAM 3", "VTR 1"});
+        QAccessibleValueInterface* value = accessibleOf(&w, "cmdInSel")->valueInterface();
+        QVERIFY(value);
+        QCOMPARE(value->minimumValue().toInt(), 0);
+        QCOMPARE(value->maximumValue().toInt(), 3);
+        QCOMPARE(value->currentValue().toInt(), 0);
+
+        value->setCurrentValue(1);  // position 1 is not in use: skipped upward
+        QCOMPARE(state.PresetIndex, 2);
+        QCOMPARE(value->currentValue().toInt(), 2);
+        QCOMPARE(w.presetText(), std::string("CAM 3"));
+
+        value->setCurrentValue(1);  // from 2 downward: skipped to 0
+        QCOMPARE(w.presetText(), std::string("CAM 1"));
+        accessibleOf(&w, "cmdInSel")->actionInterface()->doAction(QAccessibleActionInterface::decreaseAction());
+        QCOMPARE(w.presetText(), std::string("VTR 1"));  // wraps as a click does
+
+        w.setSelectorMax(1);  // a shorter list clamps the value
+        QCOMPARE(value->maximumValue().toInt(), 1);
+        QCOMPARE(value->currentValue().toInt(), 1);
+    }
+
+    // Typing a name on the selector, and the finder: Ctrl+F, a few letters
+    // and Enter make the source the preset; Escape changes nothing.
+    void reachingASourceByName() {
+        PanelState state;
+        MainWindow w(state, nullptr);
+        loadSources(state, w, {"CAM 1", "{VTR", "VTR 1", "GFX"});
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto* selector = w.findChild<UpDownSelector*>("cmdInSel");
+        QTest::keyClick(selector, Qt::Key_V);
+        QCOMPARE(w.presetText(), std::string("VTR 1"));
+
+        QTest::keyClick(selector, Qt::Key_F, Qt::ControlModifier);
+        auto* finder = w.findChild<QDialog*>("frmFindSource");
+        QVERIFY(finder);
+        QVERIFY(finder->isVisible());
+        QTest::keyClicks(finder->findChild<QLineEdit*>("txtFilter"), "fx");
+        QTest::keyClick(finder->findChild<QLineEdit*>("txtFilter"), Qt::Key_Return);
+        QCOMPARE(w.presetText(), std::string("GFX"));
+        QCOMPARE(state.PresetIndex, 3);
+        QTRY_VERIFY(!w.findChild<QDialog*>("frmFindSource"));  // closed and gone
+
+        QTest::mouseDClick(w.findChild<QLineEdit*>("txtPresetWindow"), Qt::LeftButton);
+        finder = w.findChild<QDialog*>("frmFindSource");
+        QVERIFY(finder);
+        QTest::keyClicks(finder->findChild<QLineEdit*>("txtFilter"), "cam");
+        QTest::keyClick(finder->findChild<QLineEdit*>("txtFilter"), Qt::Key_Escape);
+        QCOMPARE(w.presetText(), std::string("GFX"));
+        QTRY_VERIFY(!w.findChild<QDialog*>("frmFindSource"));
+
+        state.SalvoMode = True;
+        state.SalvoKeyEntry = True;  // key entry: the finder does not open
+        QTest::keyClick(selector, Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(!w.findChild<QDialog*>("frmFindSource"));
     }
 
     void longPollPeriodsFitTheTimer() {

@@ -1,0 +1,50 @@
+#include "operations/PresetChoices.h"
+
+#include "display/Selector.h"
+
+namespace routelet {
+
+PresetChoiceKind PresetChoiceKindOf(const PanelState& s) {
+    if (isTrue(s.SalvoKeyEntry)) return PresetChoiceKind::None;
+    if (!isFalse(s.SalvoMode)) return PresetChoiceKind::Salvos;
+    return PresetChoiceKind::Sources;
+}
+
+std::vector<PresetChoice> PresetChoices(const PanelState& s) {
+    std::vector<PresetChoice> choices;
+    switch (PresetChoiceKindOf(s)) {
+        case PresetChoiceKind::Sources:
+            for (int p = 0; p < s.NumSources; ++p)
+                if (IsOffered(s, p)) choices.push_back({p, s.SourceList[static_cast<std::size_t>(p)]});
+            break;
+        case PresetChoiceKind::Salvos:
+            for (int p = 0; p < s.NumSalvos && inRange(p, s.SalvoNames.size()); ++p)
+                choices.push_back({p, s.SalvoNames[static_cast<std::size_t>(p)]});
+            break;
+        case PresetChoiceKind::None:
+            break;
+    }
+    return choices;
+}
+
+bool IsStillPresetChoice(const PanelState& s, PresetChoiceKind kind, const PresetChoice& choice) {
+    if (kind != PresetChoiceKindOf(s)) return false;
+    switch (kind) {
+        case PresetChoiceKind::Sources:
+            return choice.position < s.NumSources && IsOffered(s, choice.position) &&
+                   s.SourceList[static_cast<std::size_t>(choice.position)] == choice.name;
+        case PresetChoiceKind::Salvos:
+            return choice.position < s.NumSalvos && inRange(choice.position, s.SalvoNames.size()) &&
+                   s.SalvoNames[static_cast<std::size_t>(choice.position)] == choice.name;
+        case PresetChoiceKind::None:
+            break;
+    }
+    return false;
+}
+
+void MovePresetTo(Panel& panel, int position) {
+    if (panel.view.inputText() == texts::NoSystem) return;
+    panel.view.setSelectorValue(position);
+}
+
+}  // namespace routelet
