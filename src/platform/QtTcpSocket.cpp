@@ -3,6 +3,9 @@
 #include <QHostAddress>
 #include <QMetaObject>
 
+#include <algorithm>
+#include <limits>
+
 namespace routelet::platform {
 
 QtTcpSocket::QtTcpSocket(QObject* parent) : QObject(parent) {
@@ -54,7 +57,7 @@ bool QtTcpSocket::connectToHost(const std::string& address, std::int32_t port) {
     quint32 value = 0;
     if (!parseDottedIpv4(address, value) || value == 0 || port < 1 || port > 65535) return false;
     closeReported_ = false;
-    socket_.setReadBufferSize(0);  // unlimited: the panel drains whatever arrives
+    socket_.setReadBufferSize(ReadAheadBytes);
     socket_.connectToHost(QHostAddress(value), static_cast<quint16>(port));
     return true;
 }
@@ -67,8 +70,9 @@ void QtTcpSocket::close() {
 
 bool QtTcpSocket::isConnected() const { return socket_.state() == QAbstractSocket::ConnectedState; }
 
-std::string QtTcpSocket::readAvailable() {
-    const QByteArray bytes = socket_.readAll();
+std::string QtTcpSocket::readAvailable(std::size_t maxBytes) {
+    const auto limit = static_cast<qint64>(std::min<std::size_t>(maxBytes, std::numeric_limits<qint64>::max()));
+    const QByteArray bytes = socket_.read(limit);
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 

@@ -5,6 +5,8 @@
 #include <QTcpSocket>
 #include <QtTest>
 
+#include <limits>
+
 using routelet::platform::QtTcpSocket;
 
 namespace {
@@ -18,7 +20,7 @@ struct Recorder {
     Recorder() {
         socket.onConnected = [this] { events << "connected"; };
         socket.onDataArrival = [this] {
-            received += socket.readAvailable();
+            received += socket.readAvailable(std::numeric_limits<std::size_t>::max());
             events << "data";
         };
         socket.onClosed = [this] { events << "closed"; };
