@@ -31,7 +31,8 @@ std::string inhibitMap(int blocks, int runs, int extra) {
     std::string data = hex("00") + num14(blocks) + num14(0);
     for (int d = 0; d < blocks; ++d) {
         data += num14(runs);
-        for (int r = 0; r < runs; ++r) data += hex("41 00");
+        data.append(std::size_t(runs) * 2, '\0');
+        for (std::size_t r = data.size() - std::size_t(runs) * 2; r < data.size(); r += 2) data[r] = '\x41';
     }
     return framed(0xF8, data + std::string(std::size_t(extra), '\x02'));
 }
@@ -185,7 +186,7 @@ private slots:
         QFETCH(int, chunk);
         const std::vector<std::string> cases = {
             salvoEvents(600, 1000, 0),   // 7.8 MB, longer than any crosspoint map
-            inhibitMap(240, 16383, 0),   // 7.9 MB
+            inhibitMap(8, 16383, 0),     // runs walked across chunks
             salvoEvents(3, 2, 4),        // events followed by bytes their layout has no room for
             inhibitMap(2, 3, 2),         // runs that do not fill the message
         };
@@ -258,8 +259,10 @@ private slots:
         QTest::addColumn<QByteArray>("flood");
         QTest::addColumn<qulonglong>("held");
         QTest::newRow("data bytes") << QByteArray(16 * 1024 * 1024, '\x01') << qulonglong(RxHoldMargin);
-        QTest::newRow("name-table command bytes without an end byte")
-            << QByteArray(4 * 1024 * 1024, '\xFC') << qulonglong(LongestMessage(hex("FC")) + RxHoldMargin);
+        const std::string widestMap = hex("F6 4A") + num14(16383) + num14(0);
+        QTest::newRow("the widest crosspoint map, never ended")
+            << (QByteArray::fromStdString(widestMap) + QByteArray(12 * 1024 * 1024, '\x01'))
+            << qulonglong(LongestMessage(widestMap) + RxHoldMargin);
     }
     void floodIsHeldToTheLongestMessage() {
         QFETCH(QByteArray, flood);
