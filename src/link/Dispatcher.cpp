@@ -154,9 +154,12 @@ bool ProcessCommand(Panel& panel) {
                 continue;
             }
 
+            // Longer than its layout allows: its handler never sees it. The
+            // trace's reading of it says what is wrong.
+            const std::string_view whole = pending.substr(0, static_cast<std::size_t>(n));
             const Handler handler = handlerFor(c);
-            if (handler && static_cast<std::size_t>(n) > LongestMessage(pending.substr(0, static_cast<std::size_t>(n)))) {
-                TraceDiscarded(pending.substr(0, static_cast<std::size_t>(n)), Discard::Oversized);
+            if (handler && whole.size() > LongestMessage(whole)) {
+                TraceReceived(whole);
                 DiscardFront(s, n);
                 return true;
             }

@@ -14,6 +14,10 @@ constexpr std::uint64_t LargestMapEntry = 1 + 4 + 2;  // tag, two numbers, third
 constexpr std::uint64_t MapEntriesPerDestination = 64;
 constexpr std::uint64_t SalvoEventRecord = 13;
 constexpr std::uint64_t Trailer = 2;  // checksum and end byte
+// The panel knows no layout for commands it does not handle; such messages
+// are dropped whole once their end byte is in, and held up to this length
+// while it is still to come.
+constexpr std::uint64_t UnhandledMessageHold = 64 * 1024;
 
 bool isDataByte(unsigned char b) { return (b & 0x80) == 0; }
 
@@ -99,7 +103,7 @@ std::uint64_t longest(const Arrived& m) {
     case 0xF6: return crosspointMap(m);
     case 0xF8: return inhibitMap(m);
     case 0xEB: return salvoEvents(m);
-    default: return 0;
+    default: return UnhandledMessageHold;
     }
 }
 

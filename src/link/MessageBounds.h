@@ -19,7 +19,7 @@ namespace routelet {
 // largest. A count in the fixed header that is not a data byte is taken at
 // its largest too; one further in (a block's runs, a salvo's events) ends the
 // layout where it stands, as such a message can only be cut short.
-// Commands no handler takes have nothing worth holding: 0.
+// A command the panel does not handle has a fixed allowance (64 KiB).
 std::size_t LongestMessage(std::string_view bytes);
 
 }  // namespace routelet

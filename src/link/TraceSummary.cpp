@@ -188,6 +188,7 @@ std::string salvoEvents(const MessageBytes& m) {
         if (pos + 4 > m.size()) return ignored(what, "wrong length");
         pos += 4 + static_cast<std::size_t>(m.number(pos + 2)) * 13;
     }
+    if (pos + 2 < m.size()) return ignored(what, "wrong length");
     return what;
 }
 
@@ -252,7 +253,7 @@ const char* discardReason(Discard why) {
     switch (why) {
     case Discard::Resynchronisation: return "resynchronisation";
     case Discard::CutShort: return "message cut short";
-    case Discard::Oversized: return "message longer than its layout allows";
+    case Discard::Oversized: return "oversized message";
     case Discard::EarlierConnection: return "message left unfinished by the previous connection";
     }
     return "";

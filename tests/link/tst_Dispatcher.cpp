@@ -165,7 +165,7 @@ private slots:
             << qulonglong(6 + (4 + 13) + 4 + 2);
         QTest::newRow("salvo events: events still to come")
             << "EB 00 02 00 00 00 03 00" << qulonglong(6 + 2 * (4 + 13 * largestCount) + 2);
-        QTest::newRow("command without a handler") << "E8 01 02" << 0ULL;
+        QTest::newRow("command without a handler") << "E8 01 02" << 65536ULL;
     }
     void longestMessageByLayout() {
         QFETCH(QString, front);

@@ -296,10 +296,10 @@ private slots:
         QTest::newRow("command bytes cut short one by one")
             << QByteArray(200000, '\xFC') + QByteArray("\xFF", 1) << "message cut short";
         QTest::newRow("an endless crosspoint map")
-            << QByteArray("\xF6\x01", 2) + QByteArray(9000000, '\x01') << "message longer than its layout allows";
+            << QByteArray("\xF6\x01", 2) + QByteArray(9000000, '\x01') << "oversized message";
         QTest::newRow("mixed")
-            << QByteArray("\x01\x02\xFC\x0A\xF6\x01\x01\x00", 8) + QByteArray(300, '\x01') + QByteArray("\xFF", 1)
-            << "resynchronisation, message cut short, message longer than its layout allows";
+            << QByteArray("\x01\x02\xF6\x01\x01\x00", 6) + QByteArray(300, '\x01')
+            << "resynchronisation, oversized message";
     }
     void floodOfDiscardedBytesIsOneLine() {
         QFETCH(QByteArray, flood);
