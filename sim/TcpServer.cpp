@@ -268,21 +268,29 @@ void TcpServer::handleLogin(Session& session, const msg::Login& login)
 
 // The switcher type goes first: a panel decides by it whether its source
 // list ends in "- OFF -". Names come before the maps, whose sizes they set.
-void TcpServer::sendTables(Session& session, int mask)
+void TcpServer::sendTables(Session& session, int mask) { send(session, tableReply(mask)); }
+
+const wire::Bytes& TcpServer::tableReply(int mask)
 {
-    send(session, msg::switcherType(model_));
+    if (tableReply_ && tableReply_->mask == mask && tableReply_->revision == model_.revision())
+        return tableReply_->bytes;
+    wire::Bytes out;
+    const auto add = [&out](const wire::Bytes& message) { out.insert(out.end(), message.begin(), message.end()); };
+    add(msg::switcherType(model_));
     if (mask & msg::WantSourceNames)
-        send(session, msg::sourceNames(model_));
+        add(msg::sourceNames(model_));
     if (mask & msg::WantDestinationNames)
-        send(session, msg::destinationNames(model_));
+        add(msg::destinationNames(model_));
     if (mask & msg::WantCrosspointMap)
-        send(session, msg::crosspointMap(model_));
+        add(msg::crosspointMap(model_));
     if (mask & msg::WantInhibitMap)
-        send(session, msg::inhibitMap(model_, 0, model_.destinationCount()));
+        add(msg::inhibitMap(model_, 0, model_.destinationCount()));
     if (mask & msg::WantSalvos) {
-        send(session, msg::salvoNames(model_));
-        send(session, msg::salvoEvents(model_));
+        add(msg::salvoNames(model_));
+        add(msg::salvoEvents(model_));
     }
+    tableReply_ = TableReply{mask, model_.revision(), std::move(out)};
+    return tableReply_->bytes;
 }
 
 void TcpServer::send(Session& session, const wire::Bytes& message)

@@ -83,6 +83,7 @@ private:
     void handleLogin(Session& session, const msg::Login& login);
     void handleCrosspointChange(Session& session, const msg::CrosspointChange& change);
     void sendTables(Session& session, int mask);
+    const wire::Bytes& tableReply(int mask);
     void send(Session& session, const wire::Bytes& message);
     void broadcast(const wire::Bytes& message, bool loggedInOnly = true);
     bool mayUse(const Session& session) const;
@@ -95,6 +96,14 @@ private:
     bool passwordRequired_ = false;
     int nextPanelNumber_ = 1;
     int maxPanels_ = DefaultMaxPanels;
+    // The last answer to a table request: built once for as long as the
+    // model and the request stay the same, however many panels ask.
+    struct TableReply {
+        int mask = 0;
+        std::uint64_t revision = 0;
+        wire::Bytes bytes;
+    };
+    std::optional<TableReply> tableReply_;
     bool acceptRetryPending_ = false;
     std::vector<std::unique_ptr<Session>> sessions_;
 };

@@ -4,7 +4,6 @@
 #include <QMetaObject>
 
 #include <algorithm>
-#include <limits>
 
 namespace routelet::platform {
 
@@ -71,8 +70,9 @@ void QtTcpSocket::close() {
 bool QtTcpSocket::isConnected() const { return socket_.state() == QAbstractSocket::ConnectedState; }
 
 std::string QtTcpSocket::readAvailable(std::size_t maxBytes) {
-    const auto limit = static_cast<qint64>(std::min<std::size_t>(maxBytes, std::numeric_limits<qint64>::max()));
-    const QByteArray bytes = socket_.read(limit);
+    // QIODevice::read sizes its result by the limit it is given.
+    const auto available = static_cast<std::size_t>(std::max<qint64>(socket_.bytesAvailable(), 0));
+    const QByteArray bytes = socket_.read(static_cast<qint64>(std::min(maxBytes, available)));
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 

@@ -257,7 +257,7 @@ private slots:
     // panel reads again.
     void panelThatTakesNoRepliesIsNotReadFrom()
     {
-        SwitcherModel model(500, 500, SwitcherModel::TypeWithOff);
+        SwitcherModel model(1000, 1000, SwitcherModel::TypeWithOff);
         QStringList printed;
         Simulator simulator(model, [&printed](const QString& line) { printed << line; });
         TcpServer server{model};
@@ -286,7 +286,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] {
             received += greedy.readAll().size();
             return received >= expected;
-        }, 30 * Timeout));
+        }, 10 * Timeout));
         QCOMPARE(received, expected);
     }
 };
