@@ -113,15 +113,15 @@ const PanelState& loadedState() {
 }
 
 // What the decoded messages left in the panel, as one comparable string.
-std::string digest(const Link& link) {
-    const PanelState& s = link.state;
+std::string digest(Link& link) {
+    PanelState& s = link.state;
     std::string d = link.socket.sent + '|' + std::to_string(s.PendingRequests) + '|' + std::to_string(s.NumSalvos) + '|' +
                     std::to_string(s.SwitcherType) + '|' + std::string(RxPending(s)) + '|';
     for (const std::string& name : s.SourceList) d += name + ',';
     for (const std::int16_t key : s.SalvoKeys) d += std::to_string(key) + ',';
     for (const OutputRec& r : s.Crosspoints) d += std::to_string(r.Sources[0]) + ',' + std::to_string(r.SourceCount) + ';';
     for (int row = 0; row < s.InhibitMap.rows(); ++row)
-        for (int col = 0; col < s.InhibitMap.cols(); ++col) d.push_back(static_cast<char>('0' + s.InhibitMap.at(row, col)));
+        d.append(reinterpret_cast<const char*>(s.InhibitMap.rowData(row)), static_cast<std::size_t>(s.InhibitMap.cols()));
     return d;
 }
 
