@@ -97,7 +97,7 @@ void TcpServer::accept()
 // The listening socket has stopped accepting (Qt pauses it on a failure other
 // than a transient one); it is resumed after a delay, so a machine out of
 // file descriptors gets time to recover and is not asked again at once.
-void TcpServer::acceptFailed(QAbstractSocket::SocketError error)
+void TcpServer::acceptFailed(QAbstractSocket::SocketError)
 {
     server_.pauseAccepting();
     if (acceptRetryPending_)
@@ -106,7 +106,6 @@ void TcpServer::acceptFailed(QAbstractSocket::SocketError error)
     emit report(QStringLiteral("cannot accept a connection (%1); trying again in %2 ms")
                     .arg(server_.errorString())
                     .arg(AcceptRetryDelayMs));
-    Q_UNUSED(error);
     QTimer::singleShot(AcceptRetryDelayMs, this, [this] {
         acceptRetryPending_ = false;
         server_.resumeAccepting();

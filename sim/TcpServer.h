@@ -73,7 +73,7 @@ private:
     struct Session;
 
     void accept();
-    void acceptFailed(QAbstractSocket::SocketError error);
+    void acceptFailed(QAbstractSocket::SocketError);
     void resumeReading(QTcpSocket* socket);
     bool repliesBackedUp(Session& session);
     Session* find(const QTcpSocket* socket);
