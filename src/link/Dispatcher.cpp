@@ -71,6 +71,8 @@ void actOnOneByteMessage(Panel& panel, std::uint8_t c) {
     }
 }
 
+bool hasVariableLength(std::uint8_t c) { return c == 0xFC || c == 0xF6 || c == 0xF8 || c == 0xEB; }
+
 using Handler = void (*)(Panel&, const std::string&);
 
 Handler handlerFor(std::uint8_t c) {
@@ -155,10 +157,11 @@ bool ProcessCommand(Panel& panel) {
             }
 
             // Longer than its layout allows: its handler never sees it. The
-            // trace's reading of it says what is wrong.
+            // trace's reading of it says what is wrong. (Messages of a fixed
+            // length are held to it by their handlers already.)
             const std::string_view whole = pending.substr(0, static_cast<std::size_t>(n));
             const Handler handler = handlerFor(c);
-            if (handler && whole.size() > LongestMessage(whole)) {
+            if (handler && hasVariableLength(c) && whole.size() > LongestMessage(whole)) {
                 TraceReceived(whole);
                 DiscardFront(s, n);
                 return true;
