@@ -4,7 +4,10 @@
 //
 // The input's first byte picks the chunk size; the rest is the byte stream.
 // After every chunk the decoder runs until it takes nothing more, as the
-// data-arrival event and the decode timer do.
+// data-arrival event and the decode timer do. The same stream decoded in one
+// piece must leave the panel in the same state: what is applied may not
+// depend on how the bytes were cut up. An unfinished message is never held
+// longer than its layout allows.
 //
 // Long run (Debug build with -DROUTELET_FUZZ=ON -DROUTELET_SANITIZE=ON):
 //   mkdir -p fuzz/corpus-link
@@ -14,6 +17,7 @@
 #include "ground/PanelState.h"
 #include "link/ByteManipulation.h"
 #include "link/Dispatcher.h"
+#include "link/MessageBounds.h"
 #include "support/FakeSocket.h"
 #include "support/FakeView.h"
 
@@ -108,20 +112,45 @@ const PanelState& loadedState() {
     return loaded;
 }
 
+// What the decoded messages left in the panel, as one comparable string.
+std::string digest(Link& link) {
+    PanelState& s = link.state;
+    std::string d = link.socket.sent + '|' + std::to_string(s.PendingRequests) + '|' + std::to_string(s.NumSalvos) + '|' +
+                    std::to_string(s.SwitcherType) + '|' + std::string(RxPending(s)) + '|';
+    for (const std::string& name : s.SourceList) d += name + ',';
+    for (const std::int16_t key : s.SalvoKeys) d += std::to_string(key) + ',';
+    for (const OutputRec& r : s.Crosspoints) d += std::to_string(r.Sources[0]) + ',' + std::to_string(r.SourceCount) + ';';
+    for (int row = 0; row < s.InhibitMap.rows(); ++row)
+        d.append(reinterpret_cast<const char*>(s.InhibitMap.rowData(row)), static_cast<std::size_t>(s.InhibitMap.cols()));
+    return d;
+}
+
+void drain(Link& link) {
+    while (ProcessCommand(link.panel)) {
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    Link link;
-    link.state = loadedState();
     const std::size_t chunk = 1 + data[0] * 4u;
     const std::string stream(reinterpret_cast<const char*>(data + 1), size - 1);
+
+    Link inChunks;
+    inChunks.state = loadedState();
     for (std::size_t at = 0; at < stream.size(); at += chunk) {
-        link.state.RxBuffer.append(stream, at, chunk);
-        while (ProcessCommand(link.panel)) {
-        }
-        if (link.state.RxReadPos > link.state.RxBuffer.size()) std::abort();
-        if (RxPending(link.state).size() >= MaxMessageBytes + chunk) std::abort();
+        inChunks.state.RxBuffer.append(stream, at, chunk);
+        drain(inChunks);
+        if (inChunks.state.RxReadPos > inChunks.state.RxBuffer.size()) std::abort();
+        const std::string_view held = RxPending(inChunks.state);
+        if (!held.empty() && held.size() >= LongestMessage(held)) std::abort();
     }
+
+    Link atOnce;
+    atOnce.state = loadedState();
+    atOnce.state.RxBuffer = stream;
+    drain(atOnce);
+    if (digest(atOnce) != digest(inChunks)) std::abort();
     return 0;
 }

@@ -11,6 +11,8 @@ StdinReader::StdinReader(QObject* parent)
     connect(&notifier_, &QSocketNotifier::activated, this, &StdinReader::readAvailable);
 }
 
+bool StdinReader::isTerminal() { return ::isatty(STDIN_FILENO) == 1; }
+
 void StdinReader::readAvailable()
 {
     char buffer[1024];

@@ -18,6 +18,9 @@ public:
 
     explicit StdinReader(QObject* parent = nullptr);
 
+    // Standard input is a terminal, where a person types the commands.
+    static bool isTerminal();
+
 signals:
     void lineRead(const QString& line);
     void endOfInput();

@@ -113,6 +113,7 @@ RouteResult SwitcherModel::route(int source, int destination)
     if (!off && isInhibited(destination, source))
         return RouteResult::Inhibited;
     routes_.at(static_cast<std::size_t>(destination)) = off ? NoSource : source;
+    ++revision_;
     return RouteResult::Done;
 }
 
@@ -122,6 +123,7 @@ bool SwitcherModel::renameSource(int source, std::string_view name)
     if (!padded || source < 0 || source >= sourceCount())
         return false;
     sourceNames_[static_cast<std::size_t>(source)] = *padded;
+    ++revision_;
     return true;
 }
 
@@ -131,6 +133,7 @@ bool SwitcherModel::renameDestination(int destination, std::string_view name)
     if (!padded || destination < 0 || destination >= destinationCount())
         return false;
     destinationNames_[static_cast<std::size_t>(destination)] = *padded;
+    ++revision_;
     return true;
 }
 
@@ -139,6 +142,7 @@ bool SwitcherModel::setInhibit(int destination, int source, bool inhibited)
     if (destination < 0 || destination >= destinationCount() || source < 0 || source >= sourceCount())
         return false;
     inhibits_[cell(destination, source)] = inhibited;
+    ++revision_;
     return true;
 }
 
@@ -151,6 +155,7 @@ bool SwitcherModel::setType(int type)
         for (auto& routed : routes_)
             if (routed == NoSource)
                 routed = 0;
+    ++revision_;
     return true;
 }
 

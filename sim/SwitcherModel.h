@@ -66,15 +66,26 @@ public:
     bool isInhibited(int destination, int source) const;
     bool linkUp() const { return linkUp_; }
     const std::vector<Salvo>& salvos() const { return salvos_; }
+    // Counts every change, so that what was built from the model can tell it
+    // is still current.
+    std::uint64_t revision() const { return revision_; }
 
     // source may be offSourceNumber() to route nothing.
     RouteResult route(int source, int destination);
     bool renameSource(int source, std::string_view name);
     bool renameDestination(int destination, std::string_view name);
     bool setInhibit(int destination, int source, bool inhibited);
-    void setLink(bool up) { linkUp_ = up; }
+    void setLink(bool up)
+    {
+        linkUp_ = up;
+        ++revision_;
+    }
     bool setType(int type);
-    void setSalvos(std::vector<Salvo> salvos) { salvos_ = std::move(salvos); }
+    void setSalvos(std::vector<Salvo> salvos)
+    {
+        salvos_ = std::move(salvos);
+        ++revision_;
+    }
 
 private:
     std::size_t cell(int destination, int source) const;
@@ -86,6 +97,7 @@ private:
     std::vector<int> routes_;
     std::vector<bool> inhibits_; // destination-major
     std::vector<Salvo> salvos_;
+    std::uint64_t revision_ = 0;
 };
 
 } // namespace sim

@@ -12,6 +12,7 @@ struct TcpServer::Session {
     QString name;
     wire::MessageCutter cutter;
     bool loggedIn = false;
+    bool readingPaused = false;
     int wrongLogins = 0;
     int heldRequests = 0;
     int ignored = 0;
@@ -40,6 +41,7 @@ bool sameBytes(const wire::Bytes& a, const wire::Bytes& b)
 TcpServer::TcpServer(const SwitcherModel& model, QObject* parent) : QObject(parent), model_(model)
 {
     connect(&server_, &QTcpServer::newConnection, this, &TcpServer::accept);
+    connect(&server_, &QTcpServer::acceptError, this, &TcpServer::acceptFailed);
 }
 
 TcpServer::~TcpServer()
@@ -67,6 +69,14 @@ bool TcpServer::listen(const QHostAddress& address, quint16 port, QString& error
 void TcpServer::accept()
 {
     while (QTcpSocket* socket = server_.nextPendingConnection()) {
+        if (panelCount() >= maxPanels_) {
+            emit report(QStringLiteral("refused a connection from %1: %2 panels are connected already")
+                            .arg(socket->peerAddress().toString())
+                            .arg(panelCount()));
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         auto session = std::make_unique<Session>();
         session->socket = socket;
         session->name = QStringLiteral("panel %1").arg(nextPanelNumber_++);
@@ -75,12 +85,31 @@ void TcpServer::accept()
         sessions_.push_back(std::move(session));
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { receive(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] { forget(socket); });
+        connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] { resumeReading(socket); });
         emit report(QStringLiteral("%1 connected from %2:%3")
                         .arg(s.name, socket->peerAddress().toString())
                         .arg(socket->peerPort()));
         if (passwordRequired_)
             send(s, msg::passwordRequest());
     }
+}
+
+// The listening socket has stopped accepting (Qt pauses it on a failure other
+// than a transient one); it is resumed after a delay, so a machine out of
+// file descriptors gets time to recover and is not asked again at once.
+void TcpServer::acceptFailed(QAbstractSocket::SocketError)
+{
+    server_.pauseAccepting();
+    if (acceptRetryPending_)
+        return;
+    acceptRetryPending_ = true;
+    emit report(QStringLiteral("cannot accept a connection (%1); trying again in %2 ms")
+                    .arg(server_.errorString())
+                    .arg(AcceptRetryDelayMs));
+    QTimer::singleShot(AcceptRetryDelayMs, this, [this] {
+        acceptRetryPending_ = false;
+        server_.resumeAccepting();
+    });
 }
 
 void TcpServer::forget(QTcpSocket* socket)
@@ -104,10 +133,27 @@ TcpServer::Session* TcpServer::find(const QTcpSocket* socket)
     return it == sessions_.end() ? nullptr : it->get();
 }
 
+bool TcpServer::repliesBackedUp(Session& session)
+{
+    const bool backedUp = session.socket && session.socket->bytesToWrite() > ReadPauseOutput;
+    if (backedUp && !session.readingPaused)
+        emit report(QStringLiteral("%1 is not taking its replies; reading from it paused").arg(session.name));
+    session.readingPaused = backedUp;
+    return backedUp;
+}
+
+// Messages already cut are handled before more bytes are read, one at a
+// time, so that reading stops as soon as the replies pile up.
 void TcpServer::receive(QTcpSocket* socket)
 {
     while (Session* session = find(socket)) {
-        if (session->closing || socket->bytesAvailable() <= 0)
+        if (session->closing || repliesBackedUp(*session))
+            return;
+        if (auto message = session->cutter.next()) {
+            handle(*session, *message);
+            continue;
+        }
+        if (socket->bytesAvailable() <= 0)
             return;
         const QByteArray chunk = socket->read(ReadChunk);
         if (chunk.isEmpty())
@@ -115,13 +161,14 @@ void TcpServer::receive(QTcpSocket* socket)
         if (!session->cutter.append(reinterpret_cast<const std::uint8_t*>(chunk.constData()),
                                     static_cast<std::size_t>(chunk.size())))
             ++session->ignored;
-        while (!session->closing) {
-            auto message = session->cutter.next();
-            if (!message)
-                break;
-            handle(*session, *message);
-        }
     }
+}
+
+void TcpServer::resumeReading(QTcpSocket* socket)
+{
+    Session* session = find(socket);
+    if (session && session->readingPaused && !repliesBackedUp(*session))
+        receive(socket);
 }
 
 // Closing is deferred to the event loop, so no session disappears while one
@@ -220,21 +267,29 @@ void TcpServer::handleLogin(Session& session, const msg::Login& login)
 
 // The switcher type goes first: a panel decides by it whether its source
 // list ends in "- OFF -". Names come before the maps, whose sizes they set.
-void TcpServer::sendTables(Session& session, int mask)
+void TcpServer::sendTables(Session& session, int mask) { send(session, tableReply(mask)); }
+
+const wire::Bytes& TcpServer::tableReply(int mask)
 {
-    send(session, msg::switcherType(model_));
+    if (tableReply_ && tableReply_->mask == mask && tableReply_->revision == model_.revision())
+        return tableReply_->bytes;
+    wire::Bytes out;
+    const auto add = [&out](const wire::Bytes& message) { out.insert(out.end(), message.begin(), message.end()); };
+    add(msg::switcherType(model_));
     if (mask & msg::WantSourceNames)
-        send(session, msg::sourceNames(model_));
+        add(msg::sourceNames(model_));
     if (mask & msg::WantDestinationNames)
-        send(session, msg::destinationNames(model_));
+        add(msg::destinationNames(model_));
     if (mask & msg::WantCrosspointMap)
-        send(session, msg::crosspointMap(model_));
+        add(msg::crosspointMap(model_));
     if (mask & msg::WantInhibitMap)
-        send(session, msg::inhibitMap(model_, 0, model_.destinationCount()));
+        add(msg::inhibitMap(model_, 0, model_.destinationCount()));
     if (mask & msg::WantSalvos) {
-        send(session, msg::salvoNames(model_));
-        send(session, msg::salvoEvents(model_));
+        add(msg::salvoNames(model_));
+        add(msg::salvoEvents(model_));
     }
+    tableReply_ = TableReply{mask, model_.revision(), std::move(out)};
+    return tableReply_->bytes;
 }
 
 void TcpServer::send(Session& session, const wire::Bytes& message)

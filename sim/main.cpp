@@ -20,6 +20,7 @@ namespace {
 constexpr int UsageError = 2;
 constexpr int StartError = 1;
 constexpr quint16 DefaultPort = 1250;
+const char* const ConsolePrompt = "sim> ";
 
 QString usageText(const QCommandLineParser& parser)
 {
@@ -179,10 +180,21 @@ int main(int argc, char* argv[])
         << model->destinationCount() << " destinations, " << model->salvos().size()
         << " salvos; type help for commands" << Qt::endl;
 
+    // A person at a terminal is shown where to type; scripts feeding the
+    // console through a pipe get only the answers.
+    const bool interactive = sim::StdinReader::isTerminal();
+    const auto prompt = [&out, interactive] {
+        if (interactive)
+            out << ConsolePrompt << Qt::flush;
+    };
     sim::StdinReader input;
     QObject::connect(&input, &sim::StdinReader::lineRead, &app, [&](const QString& line) {
-        if (!sim::runConsoleCommand(simulator, line))
+        if (!sim::runConsoleCommand(simulator, line)) {
             QCoreApplication::quit();
+            return;
+        }
+        prompt();
     });
+    prompt();
     return QCoreApplication::exec();
 }

@@ -141,6 +141,10 @@ struct PanelState {
     // and RxEomScan. Code other than the decoder only appends to RxBuffer.
     std::size_t RxReadPos = 0;
     std::size_t RxEomScan = 0;
+    // How many of the pending bytes, counted from the front, came over a
+    // connection that has since ended: a message they leave unfinished can
+    // never be completed.
+    std::size_t RxEarlierConnectionBytes = 0;
     std::int16_t PresetColor = PaletteLightGrey;
     std::int16_t CurrentColor = PaletteRed;
 

@@ -2,6 +2,7 @@
 // non-blocking, event-driven, delivered on the user-interface thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -18,8 +19,10 @@ public:
     virtual void close() = 0;
     virtual bool isConnected() const = 0;
 
-    // Everything received and not yet read; never waits.
-    virtual std::string readAvailable() = 0;
+    // Up to maxBytes of what has been received and not yet read; never
+    // waits. What is left stays in the socket, and the socket takes no more
+    // from the network than a bounded amount until it is read.
+    virtual std::string readAvailable(std::size_t maxBytes) = 0;
 
     // Queues bytes for sending; returns the count accepted, below 1 on failure.
     virtual std::int64_t write(const std::string& bytes) = 0;

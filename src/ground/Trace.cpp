@@ -8,6 +8,7 @@
 #include <iostream>
 #include <mutex>
 #include <system_error>
+#include <utility>
 
 namespace routelet::trace {
 
@@ -24,8 +25,29 @@ std::ofstream& traceFile() {
     return file;
 }
 std::ostream* sink = nullptr;
+LineRateLimit rate(MaxLinesPerSecond);  // guarded by sinkMutex()
+
+std::atomic<HeldLineWriter> heldLineWriter{nullptr};
+thread_local bool writingHeldLine = false;
+
+void writeLocked(const std::string& stamped) {
+    if (sink == nullptr) return;
+    sink->write(stamped.data(), static_cast<std::streamsize>(stamped.size()));
+    sink->flush();
+    sink->clear();  // a full disk loses this line, not the ones after it
+}
+
+std::string stamp(std::string_view text) {
+    return TimeStamp(std::chrono::system_clock::now()) + ' ' + std::string(text) + '\n';
+}
+
+void reportLeftOutLocked() {
+    if (const std::uint64_t leftOut = rate.takeLeftOut(); leftOut > 0) writeLocked(stamp(LeftOutLine(leftOut)));
+}
 
 void closeLocked() {
+    if (detail::on.load(std::memory_order_relaxed)) reportLeftOutLocked();
+    rate = LineRateLimit(MaxLinesPerSecond);
     detail::on.store(false, std::memory_order_relaxed);
     sink = nullptr;
     if (traceFile().is_open()) traceFile().close();
@@ -60,15 +82,46 @@ std::string TimeStamp(std::chrono::system_clock::time_point when) {
     return stamp;
 }
 
+bool LineRateLimit::admit(Clock::time_point now) {
+    if (!windowOpen_ || now - windowStart_ >= std::chrono::seconds(1)) {
+        windowOpen_ = true;
+        windowStart_ = now;
+        inWindow_ = 0;
+    }
+    if (inWindow_ >= perSecond_) {
+        ++leftOut_;
+        return false;
+    }
+    ++inWindow_;
+    return true;
+}
+
+std::uint64_t LineRateLimit::takeLeftOut() { return std::exchange(leftOut_, 0); }
+
+std::string LeftOutLine(std::uint64_t count) {
+    return "trace: " + std::to_string(count) + (count == 1 ? " line" : " lines") + " left out (more than " +
+           std::to_string(MaxLinesPerSecond) + " lines a second)";
+}
+
+void setHeldLineWriter(HeldLineWriter writer) noexcept { heldLineWriter.store(writer); }
+
+void writeHeldLine() noexcept {
+    const HeldLineWriter writer = heldLineWriter.load();
+    if (writer == nullptr || writingHeldLine || !enabled()) return;
+    writingHeldLine = true;
+    writer();
+    writingHeldLine = false;
+}
+
 void line(std::string_view text) noexcept {
     if (!enabled()) return;
+    writeHeldLine();
     try {
-        const std::string stamped = TimeStamp(std::chrono::system_clock::now()) + ' ' + oneLine(text) + '\n';
+        const std::string stamped = stamp(oneLine(text));
         std::lock_guard lock(sinkMutex());
-        if (sink == nullptr) return;
-        sink->write(stamped.data(), static_cast<std::streamsize>(stamped.size()));
-        sink->flush();
-        sink->clear();  // a full disk loses this line, not the ones after it
+        if (!rate.admit(LineRateLimit::Clock::now())) return;
+        reportLeftOutLocked();
+        writeLocked(stamped);
     } catch (...) {
         // The trace must never disturb the panel.
     }
@@ -96,6 +149,7 @@ bool open(const std::string& target, std::string& error) {
 }
 
 void close() noexcept {
+    writeHeldLine();
     try {
         std::lock_guard lock(sinkMutex());
         closeLocked();

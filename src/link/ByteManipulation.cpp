@@ -11,6 +11,18 @@ namespace {
 // at once, so a buffer holding a few small messages reads as expected.
 constexpr std::size_t SmallRemainder = 64;
 
+// Memory the receive buffer keeps between bursts; more is given back once
+// the burst has been decoded.
+constexpr std::size_t KeptCapacity = 64 * 1024;
+
+void releaseMemory(std::string& buffer) {
+    if (buffer.capacity() <= KeptCapacity) {
+        buffer.clear();
+        return;
+    }
+    std::string().swap(buffer);
+}
+
 // RxBuffer is only ever appended to between calls. Should someone have
 // cleared or replaced it, the remembered positions no longer fit and are reset.
 void keepPositionsInside(PanelState& s) {
@@ -20,6 +32,7 @@ void keepPositionsInside(PanelState& s) {
         s.RxEomScan = 0;
     }
     if (s.RxEomScan < s.RxReadPos || s.RxEomScan > size) s.RxEomScan = s.RxReadPos;
+    s.RxEarlierConnectionBytes = std::min(s.RxEarlierConnectionBytes, size - s.RxReadPos);
 }
 
 }  // namespace
@@ -92,10 +105,12 @@ void DiscardFront(PanelState& s, std::int64_t count) {
     keepPositionsInside(s);
     if (count < 1) return;
     const std::size_t pending = s.RxBuffer.size() - s.RxReadPos;
-    s.RxReadPos += std::min<std::size_t>(static_cast<std::size_t>(count), pending);
+    const std::size_t taken = std::min<std::size_t>(static_cast<std::size_t>(count), pending);
+    s.RxReadPos += taken;
+    s.RxEarlierConnectionBytes -= std::min(taken, s.RxEarlierConnectionBytes);
     const std::size_t remaining = s.RxBuffer.size() - s.RxReadPos;
     if (remaining == 0) {
-        s.RxBuffer.clear();
+        releaseMemory(s.RxBuffer);
         s.RxReadPos = 0;
         s.RxEomScan = 0;
         return;
@@ -104,6 +119,7 @@ void DiscardFront(PanelState& s, std::int64_t count) {
     // since the last compaction: every byte is moved a bounded number of times.
     if (remaining <= SmallRemainder || s.RxReadPos >= remaining) {
         s.RxBuffer.erase(0, s.RxReadPos);
+        if (s.RxBuffer.capacity() > KeptCapacity && s.RxBuffer.capacity() / 4 > remaining) s.RxBuffer.shrink_to_fit();
         s.RxEomScan = s.RxEomScan > s.RxReadPos ? s.RxEomScan - s.RxReadPos : 0;
         s.RxReadPos = 0;
     } else if (s.RxEomScan < s.RxReadPos) {

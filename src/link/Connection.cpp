@@ -16,6 +16,7 @@
 #include "display/ChannelError.h"
 #include "display/FirstSalvo.h"
 #include "display/Selector.h"
+#include "link/ByteManipulation.h"
 #include "link/Outbound.h"
 #include "link/RxDrain.h"
 #include "link/TraceSummary.h"
@@ -142,6 +143,15 @@ void pollOrTimeOut(Panel& panel) {
     SendPoll(panel);
 }
 
+// Reads what the socket holds, up to the limit of undecoded bytes.
+void readFromSocket(Panel& panel) {
+    if (!panel.socket) return;
+    PanelState& s = panel.state;
+    const std::size_t held = RxPending(s).size();
+    const std::size_t limit = RxHoldLimit(s);
+    if (held < limit) s.RxBuffer += panel.socket->readAvailable(limit - held);
+}
+
 }  // namespace
 
 void ConnectToServer(Panel& panel) {
@@ -187,6 +197,10 @@ void SetSwitcherLink(Panel& panel, bool ok) {
 void OnSocketConnected(Panel& panel) {
     TraceLinkEvent("connected");
     PanelState& s = panel.state;
+    // Bytes left over from the previous connection: its complete messages
+    // are still handled, a message it left unfinished is dropped.
+    s.RxEarlierConnectionBytes = RxPending(s).size();
+    if (s.RxEarlierConnectionBytes > 0) panel.view.setTimerEnabled(MainTimer::Decode, true);
     s.SocketConnected = True;
     panel.view.setMenuCaption(MainMenu::Connect, MenuDisconnect);
     s.UnansweredPolls = 0;
@@ -195,7 +209,7 @@ void OnSocketConnected(Panel& panel) {
 
 void OnSocketDataArrival(Panel& panel) {
     quietly([&] {
-        if (panel.socket) panel.state.RxBuffer += panel.socket->readAvailable();
+        readFromSocket(panel);
         if (panel.state.RxBuffer.empty()) return;
         panel.view.setTimerEnabled(MainTimer::Decode, true);
         DrainRxBuffer(panel);
@@ -207,6 +221,8 @@ void OnSocketClosed(Panel& panel) {
 }
 
 void DecodeTick(Panel& panel) {
+    // Bytes the socket held back while the buffer was full come in here.
+    quietly([&] { readFromSocket(panel); });
     if (panel.state.RxBuffer.empty()) {
         panel.view.setTimerEnabled(MainTimer::Decode, false);
         return;

@@ -6,11 +6,17 @@
 // a command byte turns up inside it before that end byte, the message was
 // cut short and is dropped up to that byte. Bytes of an unfinished message
 // are never looked at again while more of it arrives.
+//
+// Two things end an unfinished message before its end byte: growing past the
+// longest message its layout allows (link/MessageBounds.h), and the end of
+// the connection it came over, as nothing a new connection sends can finish
+// it. A complete message longer than its layout allows is dropped as well.
 #include "link/Dispatcher.h"
 
 #include "link/ByteManipulation.h"
 #include "link/Connection.h"
 #include "link/Inbound.h"
+#include "link/MessageBounds.h"
 #include "link/Outbound.h"
 #include "link/TraceSummary.h"
 
@@ -65,6 +71,8 @@ void actOnOneByteMessage(Panel& panel, std::uint8_t c) {
     }
 }
 
+bool hasVariableLength(std::uint8_t c) { return c == 0xFC || c == 0xF6 || c == 0xF8 || c == 0xEB; }
+
 using Handler = void (*)(Panel&, const std::string&);
 
 Handler handlerFor(std::uint8_t c) {
@@ -81,14 +89,23 @@ Handler handlerFor(std::uint8_t c) {
     }
 }
 
-// Drops an unfinished message that has outgrown every message the server
-// can send, as if a command byte had cut it short: up to the next command
-// byte, or everything when there is none.
-void discardOversizedMessage(PanelState& s, std::string_view pending) {
-    const std::size_t next = firstCommandByte(pending, 1, pending.size());
-    TraceDiscarded(pending.substr(0, next), Discard::Oversized);
-    DiscardFront(s, next == std::string_view::npos ? static_cast<std::int64_t>(pending.size())
-                                                   : static_cast<std::int64_t>(next));
+std::int64_t asCount(std::size_t n) { return static_cast<std::int64_t>(n); }
+
+// Drops the front of an unfinished message as if a command byte had cut it
+// short: up to the next command byte among the first `within` pending bytes,
+// or all of those.
+void dropUnfinished(PanelState& s, std::string_view pending, std::size_t within, Discard why) {
+    const std::size_t next = firstCommandByte(pending, 1, within);
+    const std::size_t count = next == std::string_view::npos ? std::min(within, pending.size()) : next;
+    TraceDiscarded(pending.substr(0, count), why);
+    DiscardFront(s, asCount(count));
+}
+
+// The message at the front started over a connection that has ended, and
+// that connection's bytes do not finish it.
+bool leftUnfinishedByEarlierConnection(const PanelState& s, std::int32_t n) {
+    const std::size_t earlier = s.RxEarlierConnectionBytes;
+    return earlier > 0 && (n == 0 || static_cast<std::size_t>(n) > earlier);
 }
 
 }  // namespace
@@ -105,8 +122,7 @@ bool ProcessCommand(Panel& panel) {
             if (!isCommandByte(c)) {
                 const std::size_t start = firstCommandByte(pending, 0, pending.size());
                 TraceDiscarded(pending.substr(0, start), Discard::Resynchronisation);
-                DiscardFront(s, start == std::string_view::npos ? static_cast<std::int64_t>(pending.size())
-                                                                : static_cast<std::int64_t>(start));
+                DiscardFront(s, start == std::string_view::npos ? asCount(pending.size()) : asCount(start));
                 took = true;
                 continue;
             }
@@ -119,9 +135,14 @@ bool ProcessCommand(Panel& panel) {
             }
 
             const std::int32_t n = FindEOM(s);
+            if (leftUnfinishedByEarlierConnection(s, n)) {
+                dropUnfinished(s, pending, s.RxEarlierConnectionBytes, Discard::EarlierConnection);
+                took = true;
+                continue;
+            }
             if (n == 0) {
-                if (pending.size() < MaxMessageBytes) return took;  // the rest is still to come
-                discardOversizedMessage(s, pending);
+                if (pending.size() < LongestMessage(pending)) return took;  // the rest is still to come
+                dropUnfinished(s, pending, pending.size(), Discard::Oversized);
                 took = true;
                 continue;
             }
@@ -135,11 +156,22 @@ bool ProcessCommand(Panel& panel) {
                 continue;
             }
 
+            // Longer than its layout allows: its handler never sees it. The
+            // trace's reading of it says what is wrong. (Messages of a fixed
+            // length are held to it by their handlers already.)
+            const std::string_view whole = pending.substr(0, static_cast<std::size_t>(n));
+            const Handler handler = handlerFor(c);
+            if (handler && hasVariableLength(c) && whole.size() > LongestMessage(whole)) {
+                TraceReceived(whole);
+                DiscardFront(s, n);
+                return true;
+            }
+
             // Taken off the buffer before the handler runs: a handler that
             // shows a modal window may see ProcessCommand run again meanwhile.
             const std::string message = TrimBuffer(s, n);
             TraceReceived(message);
-            if (Handler handler = handlerFor(c)) handler(panel, message);
+            if (handler) handler(panel, message);
             return true;
         }
     } catch (...) {

@@ -1,8 +1,18 @@
 #include "link/RxDrain.h"
 
+#include "link/ByteManipulation.h"
 #include "link/Dispatcher.h"
+#include "link/MessageBounds.h"
+
+#include <limits>
 
 namespace routelet {
+
+std::size_t RxHoldLimit(const PanelState& s) {
+    const std::size_t front = LongestMessage(RxPending(s));
+    return front > std::numeric_limits<std::size_t>::max() - RxHoldMargin ? std::numeric_limits<std::size_t>::max()
+                                                                        : front + RxHoldMargin;
+}
 
 int DrainRxBuffer(Panel& panel, std::chrono::microseconds budget) {
     using Clock = std::chrono::steady_clock;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace routelet {
 
@@ -185,6 +186,7 @@ std::string salvoEvents(const MessageBytes& m) {
         if (pos + 4 > m.size()) return ignored(what, "wrong length");
         pos += 4 + static_cast<std::size_t>(m.number(pos + 2)) * 13;
     }
+    if (pos + 2 < m.size()) return ignored(what, "wrong length");
     return what;
 }
 
@@ -243,14 +245,57 @@ std::string sentMessage(const MessageBytes& m) {
     }
 }
 
-std::string discardText(std::size_t count, Discard why) {
-    const std::string bytes = counted(static_cast<long long>(count), "byte", "bytes");
+// ---- runs of discarded bytes ----
+
+const char* discardReason(Discard why) {
     switch (why) {
-    case Discard::Resynchronisation: return "ignored: resynchronisation discarded " + bytes;
-    case Discard::CutShort: return "ignored: message cut short, resynchronisation discarded " + bytes;
-    case Discard::Oversized: return "ignored: oversized unfinished message discarded (" + bytes + ")";
+    case Discard::Resynchronisation: return "resynchronisation";
+    case Discard::CutShort: return "message cut short";
+    case Discard::Oversized: return "oversized message";
+    case Discard::EarlierConnection: return "message left unfinished by the previous connection";
     }
-    return {};
+    return "";
+}
+
+constexpr Discard AllDiscards[] = {Discard::Resynchronisation, Discard::CutShort, Discard::Oversized,
+                                   Discard::EarlierConnection};
+
+unsigned reasonBit(Discard why) { return 1U << static_cast<unsigned>(why); }
+
+// Bytes discarded since the last line the trace wrote: the first of them as
+// they will be shown, how many there were, and why.
+struct DiscardRun {
+    std::string shown;
+    std::size_t count = 0;
+    unsigned reasons = 0;
+};
+
+DiscardRun& discardRun() {
+    static DiscardRun run;
+    return run;
+}
+
+std::string discardLine(const DiscardRun& run) {
+    std::string why;
+    for (const Discard d : AllDiscards) {
+        if ((run.reasons & reasonBit(d)) == 0) continue;
+        why += why.empty() ? "" : ", ";
+        why += discardReason(d);
+    }
+    std::string hex = TraceHex(run.shown);
+    if (run.count > run.shown.size()) hex += " ... (" + str(static_cast<long long>(run.count)) + " bytes in all)";
+    return "rx " + hex + " | ignored: discarded " +
+           counted(static_cast<long long>(run.count), "byte", "bytes") + " (" + why + ")";
+}
+
+void writeDiscardRun() noexcept {
+    try {
+        DiscardRun& run = discardRun();
+        if (run.count == 0) return;
+        const DiscardRun taken = std::exchange(run, DiscardRun{});
+        trace::line(discardLine(taken));
+    } catch (...) {
+    }
 }
 
 void messageLine(const char* direction, std::string_view message, Direction d, const char* failure) noexcept {
@@ -294,7 +339,11 @@ void sendFailed(std::string_view message, const char* why) noexcept {
 
 void discarded(std::string_view bytes, Discard why) noexcept {
     try {
-        trace::line("rx " + TraceHex(bytes) + " | " + discardText(bytes.size(), why));
+        trace::setHeldLineWriter(&writeDiscardRun);
+        DiscardRun& run = discardRun();
+        if (run.shown.size() < MaxTracedBytes) run.shown += bytes.substr(0, MaxTracedBytes - run.shown.size());
+        run.count += bytes.size();
+        run.reasons |= reasonBit(why);
     } catch (...) {
     }
 }

@@ -5,6 +5,10 @@
 // The login message (hex 80) shows its password bytes and its checksum, which
 // is a sum over them, as "**" wherever it is traced; its length byte stays.
 //
+// Bytes dropped one after another, whatever the reasons, make one line, written
+// when anything else is traced (or the trace closes): a flood of garbage
+// costs a line, not a line per byte.
+//
 // The Trace* hooks are what the link code calls: each costs one test while
 // the trace is off and never throws.
 #pragma once
@@ -24,7 +28,8 @@ enum class Direction { Received, Sent };
 enum class Discard {
     Resynchronisation,  // bytes where a command byte was expected
     CutShort,           // a message a command byte interrupted before its end byte
-    Oversized,          // an unfinished message longer than any the server sends
+    Oversized,          // a message longer than its layout allows
+    EarlierConnection,  // a message the connection it came over left unfinished
 };
 
 // At most this many bytes of one message are written out in hex; the line

@@ -3,6 +3,8 @@
 #include <QHostAddress>
 #include <QMetaObject>
 
+#include <algorithm>
+
 namespace routelet::platform {
 
 QtTcpSocket::QtTcpSocket(QObject* parent) : QObject(parent) {
@@ -54,7 +56,7 @@ bool QtTcpSocket::connectToHost(const std::string& address, std::int32_t port) {
     quint32 value = 0;
     if (!parseDottedIpv4(address, value) || value == 0 || port < 1 || port > 65535) return false;
     closeReported_ = false;
-    socket_.setReadBufferSize(0);  // unlimited: the panel drains whatever arrives
+    socket_.setReadBufferSize(ReadAheadBytes);
     socket_.connectToHost(QHostAddress(value), static_cast<quint16>(port));
     return true;
 }
@@ -67,8 +69,10 @@ void QtTcpSocket::close() {
 
 bool QtTcpSocket::isConnected() const { return socket_.state() == QAbstractSocket::ConnectedState; }
 
-std::string QtTcpSocket::readAvailable() {
-    const QByteArray bytes = socket_.readAll();
+std::string QtTcpSocket::readAvailable(std::size_t maxBytes) {
+    // QIODevice::read sizes its result by the limit it is given.
+    const auto available = static_cast<std::size_t>(std::max<qint64>(socket_.bytesAvailable(), 0));
+    const QByteArray bytes = socket_.read(static_cast<qint64>(std::min(maxBytes, available)));
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 

@@ -20,13 +20,17 @@ namespace routelet::platform {
 class QtTcpSocket : public QObject, public TcpSocket {
     Q_OBJECT
 public:
+    // What the socket takes from the network ahead of the reader; beyond it
+    // the network holds the rest and slows the sender down.
+    static constexpr qint64 ReadAheadBytes = 256 * 1024;
+
     explicit QtTcpSocket(QObject* parent = nullptr);
     ~QtTcpSocket() override;
 
     bool connectToHost(const std::string& address, std::int32_t port) override;
     void close() override;
     bool isConnected() const override;
-    std::string readAvailable() override;
+    std::string readAvailable(std::size_t maxBytes) override;
     std::int64_t write(const std::string& bytes) override;
     std::int64_t pendingWriteBytes() const override;
 

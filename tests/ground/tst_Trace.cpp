@@ -222,6 +222,46 @@ private slots:
         QCOMPARE(qt(capture.lines()), QStringList{line});
     }
 
+    // A second's worth of lines gets through, then none until the next
+    // second, whose first line learns how many were left out.
+    void rateLimitLetsASecondsWorthThrough() {
+        using namespace std::chrono;
+        trace::LineRateLimit limit(3);
+        const auto t0 = trace::LineRateLimit::Clock::time_point{} + hours(1);
+        QVERIFY(limit.admit(t0));
+        QVERIFY(limit.admit(t0 + milliseconds(10)));
+        QVERIFY(limit.admit(t0 + milliseconds(20)));
+        QVERIFY(!limit.admit(t0 + milliseconds(30)));
+        QVERIFY(!limit.admit(t0 + milliseconds(999)));
+        QVERIFY(limit.admit(t0 + seconds(1)));
+        QCOMPARE(limit.takeLeftOut(), std::uint64_t(2));
+        QCOMPARE(limit.takeLeftOut(), std::uint64_t(0));
+    }
+
+    // A flood of events leaves a bounded trace that accounts for every line
+    // it left out.
+    void floodOfLinesIsCappedAndCounted() {
+        TraceCapture capture;
+        constexpr std::uint64_t sent = 5 * trace::MaxLinesPerSecond;
+        for (std::uint64_t i = 0; i < sent; ++i) trace::line("event " + std::to_string(i));
+        trace::close();
+        std::uint64_t written = 0;
+        std::uint64_t leftOut = 0;
+        const QRegularExpression leftOutLine("^trace: (\\d+) lines? left out \\(more than 1000 lines a second\\)$");
+        for (const std::string& line : capture.lines()) {
+            if (line.rfind("event ", 0) == 0) {
+                ++written;
+                continue;
+            }
+            const auto match = leftOutLine.match(QString::fromStdString(line));
+            QVERIFY2(match.hasMatch(), line.c_str());
+            leftOut += match.captured(1).toULongLong();
+        }
+        QVERIFY(written < sent);
+        QCOMPARE(written + leftOut, sent);
+        QVERIFY(capture.lines().back().rfind("trace: ", 0) == 0);
+    }
+
     void nothingIsWrittenWhenOff() {
         Rig r;
         TraceCapture capture;

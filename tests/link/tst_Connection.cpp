@@ -153,6 +153,23 @@ private slots:
         QTRY_COMPARE(l.closedEvents, 2);
     }
 
+    // A server that closes in the middle of a message: after File > Connect
+    // the new server's answer to the first poll raises the link at once.
+    void messageCutOffByADropDoesNotHoldBackTheNextConnection() {
+        Link l;
+        QVERIFY(l.connect());
+        l.serverSends(QByteArray("\xFC\x0A\x08\x04\x00", 5));
+        QTRY_COMPARE(l.state.RxBuffer.size(), std::size_t(5));
+        l.peer->disconnectFromHost();
+        QTRY_COMPARE(l.closedEvents, 1);
+        QVERIFY(l.connect());
+        l.serverSends("\xF4");
+        QTRY_COMPARE(l.state.ServerLinkState, True);
+        QCOMPARE(l.state.UnansweredPolls, 0);
+        QVERIFY(l.state.RxBuffer.empty());
+        QCOMPARE(l.serverReceived(13).left(13), QByteArray(TableRequestAll.data(), 13));
+    }
+
     void silentServerIsDroppedAfterTheTimeOut_data() {
         QTest::addColumn<int>("pollPeriod");
         QTest::addColumn<int>("timeOut");

@@ -1,6 +1,9 @@
 #include "link/Dispatcher.h"
 
 #include "link/ByteManipulation.h"
+#include "link/Connection.h"
+#include "link/MessageBounds.h"
+#include "link/RxDrain.h"
 #include "support/Bytes.h"
 #include "support/FakeLink.h"
 
@@ -13,6 +16,26 @@ namespace {
 
 // Switcher-type message for type 1301: an easy effect to watch.
 const std::string SwitcherTypeMessage1301 = "E5 01 00 00 15 0A 00 00 20 FF";
+
+// Salvo events for `salvos` salvos of `events` records each; salvo k has key
+// k. `extra` data bytes follow the records, where the layout has none.
+std::string salvoEvents(int salvos, int events, int extra) {
+    std::string data = hex("00") + num14(salvos) + num14(0);
+    for (int k = 0; k < salvos; ++k) data += num14(k) + num14(events) + std::string(std::size_t(events) * 13, '\x01');
+    return framed(0xEB, data + std::string(std::size_t(extra), '\x02'));
+}
+
+// An inhibit map of `blocks` destinations with `runs` runs of one source
+// each, and `extra` bytes after them.
+std::string inhibitMap(int blocks, int runs, int extra) {
+    std::string data = hex("00") + num14(blocks) + num14(0);
+    for (int d = 0; d < blocks; ++d) {
+        data += num14(runs);
+        data.append(std::size_t(runs) * 2, '\0');
+        for (std::size_t r = data.size() - std::size_t(runs) * 2; r < data.size(); r += 2) data[r] = '\x41';
+    }
+    return framed(0xF8, data + std::string(std::size_t(extra), '\x02'));
+}
 
 // The password prompt is modal: the decoder keeps running behind it.
 class ModalPromptView : public FakeView {
@@ -116,40 +139,148 @@ private slots:
         QVERIFY(link.socket.writes.empty());
     }
 
-    void endlessMessageWithoutEndByteIsDropped() {
-        FakeLink link;
-        const std::string chunk(64 * 1024, '\x01');
-        link.state.RxBuffer = hex("F6");
-        std::size_t largest = 0;
-        std::size_t delivered = 1;
-        while (delivered < MaxMessageBytes + 2 * chunk.size()) {
-            link.state.RxBuffer += chunk;
-            delivered += chunk.size();
-            ProcessCommand(link.panel);
-            largest = std::max(largest, RxPending(link.state).size());
-        }
-        QVERIFY(largest < MaxMessageBytes + chunk.size());
-        QVERIFY(RxPending(link.state).size() < 2 * chunk.size());
-        // The link carries on with what follows.
-        link.state.RxBuffer += hex("F5");
-        while (ProcessCommand(link.panel)) {
-        }
-        QCOMPARE(link.sent(), std::string("F4"));
+    // The longest message each command's layout allows, from the counts
+    // that have arrived; counts still to come are taken at their largest.
+    void longestMessageByLayout_data() {
+        QTest::addColumn<QString>("front");
+        QTest::addColumn<qulonglong>("longest");
+        constexpr qulonglong largestCount = 16383;
+        QTest::newRow("take") << "FE" << 9ULL;
+        QTest::newRow("switcher type") << "E5 01" << 10ULL;
+        QTest::newRow("device query") << "81" << 5ULL;
+        QTest::newRow("password request") << "F2 02" << 13ULL;
+        QTest::newRow("names: 3 of 8 characters") << "FC 0A 08 03 00" << 39ULL;
+        QTest::newRow("names: count still to come") << "FC 0A 08 03" << 9 + largestCount * 10;
+        QTest::newRow("names: poll where the count goes") << "FC 0A 05 F5" << 9 + largestCount * 7;
+        QTest::newRow("crosspoints: 2 tagged three-number blocks") << "F6 4A 02 00" << 8ULL + 2 * (3 + 64 * 7);
+        QTest::newRow("crosspoints: 1 plain block") << "F6 01 01 00" << 8ULL + 1 * (3 + 64 * 4);
+        QTest::newRow("crosspoints: mode still to come") << "F6" << 8 + largestCount * (3 + 64 * 7);
+        QTest::newRow("inhibits: both blocks' runs in")
+            << "F8 00 02 00 00 00 01 00 45 01 00 00" << qulonglong(6 + 4 + 2 + 2);
+        QTest::newRow("inhibits: second block still to come")
+            << "F8 00 02 00 00 00 01 00 45 01" << qulonglong(10 + (2 + 2 * largestCount) + 2);
+        QTest::newRow("inhibits: runs count cut short by a poll") << "F8 00 02 00 00 00 F5 00" << 6ULL;
+        QTest::newRow("salvo events: 2 salvos in")
+            << "EB 00 02 00 00 00 03 00 01 00 00 00 00 00 00 00 00 00 00 00 00 00 00 05 00 00 00"
+            << qulonglong(6 + (4 + 13) + 4 + 2);
+        QTest::newRow("salvo events: events still to come")
+            << "EB 00 02 00 00 00 03 00" << qulonglong(6 + 2 * (4 + 13 * largestCount) + 2);
+        QTest::newRow("command without a handler") << "E8 01 02" << 65536ULL;
+    }
+    void longestMessageByLayout() {
+        QFETCH(QString, front);
+        QFETCH(qulonglong, longest);
+        QCOMPARE(qulonglong(LongestMessage(hex(front.toStdString()))), longest);
     }
 
-    void oversizedMessageIsDroppedUpToTheNextCommandByte() {
-        FakeLink link;
-        link.state.RxBuffer = hex("F6") + std::string(MaxMessageBytes, '\x01') + hex("F5 02");
-        QVERIFY(ProcessCommand(link.panel));
-        QCOMPARE(link.sent(), std::string("F4"));
-        QCOMPARE(link.pending(), std::string("02"));
+    // Whether a message is applied depends on its bytes alone, not on how
+    // the network cuts them up: the same messages, delivered at once and in
+    // chunks, with the decoder draining between chunks.
+    void applicationDoesNotDependOnPackets_data() {
+        QTest::addColumn<int>("chunk");  // 0: everything at once
+        QTest::newRow("at once") << 0;
+        QTest::newRow("1 MiB chunks") << 1024 * 1024;
+        QTest::newRow("64 KiB chunks") << 64 * 1024;
+    }
+    void applicationDoesNotDependOnPackets() {
+        QFETCH(int, chunk);
+        const std::vector<std::string> cases = {
+            salvoEvents(600, 1000, 0),   // 7.8 MB, longer than any crosspoint map
+            inhibitMap(8, 16383, 0),     // runs walked across chunks
+            salvoEvents(3, 2, 4),        // events followed by bytes their layout has no room for
+            inhibitMap(2, 3, 2),         // runs that do not fill the message
+        };
+        const std::vector<bool> applied = {true, true, false, false};
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            FakeLink link;
+            link.state.PendingRequests = PendingAll;
+            link.state.NumDestinations = 256;
+            link.state.InhibitMap.resize(256, 4);
+            const std::string& message = cases[i];
+            const std::size_t step = chunk == 0 ? message.size() : static_cast<std::size_t>(chunk);
+            for (std::size_t at = 0; at < message.size(); at += step) {
+                link.state.RxBuffer.append(message, at, step);
+                while (ProcessCommand(link.panel)) {
+                }
+                QVERIFY(RxPending(link.state).size() < std::max<std::size_t>(LongestMessage(RxPending(link.state)), 1));
+            }
+            const bool salvoCleared = (link.state.PendingRequests & PendingSalvos) == 0;
+            const bool inhibitCleared = (link.state.PendingRequests & PendingInhibitMap) == 0;
+            QVERIFY2((salvoCleared || inhibitCleared) == applied[i], qPrintable(QString("case %1").arg(i)));
+            QVERIFY(link.state.RxBuffer.empty());
+        }
     }
 
-    void largestMessageStillWaitsForItsEnd() {
+    // A message left unfinished by a connection that ended is dropped once a
+    // new connection starts: nothing sent over the new one can finish it.
+    // Complete messages before it, and one-byte messages behind it, are
+    // handled as ever.
+    void messageLeftUnfinishedByAnEarlierConnection_data() {
+        QTest::addColumn<QString>("earlier");
+        QTest::addColumn<QString>("later");
+        QTest::addColumn<QString>("answered");
+        QTest::addColumn<int>("switcherType");
+        QTest::addColumn<int>("source3");  // Crosspoints(3).Sources(0)
+        QTest::newRow("take cut short, then a poll answer")
+            << "FC 0A 08 04 00" << "F4" << "F2 00 27 01 00 00 00 00 00 00 00 28 FF" << 0 << 0;
+        QTest::newRow("complete message before it still handled")
+            << QString::fromStdString(SwitcherTypeMessage1301 + " FE 00 08") << "F5" << "F4" << 1301 << 0;
+        QTest::newRow("poll behind it still answered") << "FE 00 08 F5 03" << "" << "F4" << 0 << 0;
+        QTest::newRow("new bytes cannot finish it") << "FE 00 08 02 00" << "03 00 00 FF F5" << "F4" << 0 << 0;
+        QTest::newRow("same bytes over one connection make a take") << "" << "FE 00 08 02 00 03 00 0D FF" << "" << 0 << 2;
+    }
+    void messageLeftUnfinishedByAnEarlierConnection() {
+        QFETCH(QString, earlier);
+        QFETCH(QString, later);
+        QFETCH(QString, answered);
+        QFETCH(int, switcherType);
+        QFETCH(int, source3);
         FakeLink link;
-        link.state.RxBuffer = hex("F6") + std::string(MaxMessageBytes - 2, '\x01');
-        QVERIFY(!ProcessCommand(link.panel));
-        QCOMPARE(RxPending(link.state).size(), MaxMessageBytes - 1);
+        link.state.NumDestinations = 4;
+        link.state.Crosspoints.assign(4, OutputRec{});
+        link.state.RxBuffer = hex(earlier.toStdString());
+        OnSocketClosed(link.panel);
+        link.socket.connected = true;
+        OnSocketConnected(link.panel);
+        link.socket.incoming = hex(later.toStdString());
+        OnSocketDataArrival(link.panel);
+        while (!link.state.RxBuffer.empty() && ProcessCommand(link.panel)) {
+        }
+        QCOMPARE(link.sent(), answered.toStdString());
+        QCOMPARE(int(link.state.SwitcherType), switcherType);
+        QCOMPARE(int(link.state.Crosspoints[3].Sources[0]), source3);
+        QCOMPARE(link.pending(), std::string());
+    }
+
+    // The socket is read no faster than the decoder takes the bytes: a
+    // flood is held to the longest message at the front plus a margin, and
+    // the memory goes back once it has been decoded.
+    void floodIsHeldToTheLongestMessage_data() {
+        QTest::addColumn<QByteArray>("flood");
+        QTest::addColumn<qulonglong>("held");
+        QTest::newRow("data bytes") << QByteArray(16 * 1024 * 1024, '\x01') << qulonglong(RxHoldMargin);
+        const std::string widestMap = hex("F6 4A") + num14(16383) + num14(0);
+        QTest::newRow("the widest crosspoint map, never ended")
+            << (QByteArray::fromStdString(widestMap) + QByteArray(12 * 1024 * 1024, '\x01'))
+            << qulonglong(LongestMessage(widestMap) + RxHoldMargin);
+    }
+    void floodIsHeldToTheLongestMessage() {
+        QFETCH(QByteArray, flood);
+        QFETCH(qulonglong, held);
+        FakeLink link;
+        link.socket.incoming = flood.toStdString() + hex("FF F5");
+        OnSocketDataArrival(link.panel);
+        std::size_t mostHeld = 0;
+        for (int tick = 0; tick < 100000 && link.view.timerEnabled(MainTimer::Decode); ++tick) {
+            mostHeld = std::max(mostHeld, RxPending(link.state).size());
+            DecodeTick(link.panel);
+        }
+        QVERIFY(link.socket.incoming.empty());
+        QVERIFY(link.state.RxBuffer.empty());
+        QVERIFY2(mostHeld <= held, qPrintable(QString::number(mostHeld)));
+        QVERIFY(link.socket.largestRead <= held);
+        QVERIFY(link.state.RxBuffer.capacity() <= 64 * 1024);
+        QCOMPARE(link.sent(), std::string("F4"));  // the poll behind the flood
     }
 
     void decoderRunsAgainWhileThePromptIsUp() {

@@ -277,10 +277,10 @@ private slots:
         TraceCapture capture;
         link.receive(hex("01 02 F5 FC 0A F5 FF"));
         const std::vector<std::string> expected = {
-            "rx 01 02 | ignored: resynchronisation discarded 2 bytes",
+            "rx 01 02 | ignored: discarded 2 bytes (resynchronisation)",
             "rx F5 | poll",
             "tx F4 | poll answer",
-            "rx FC 0A | ignored: message cut short, resynchronisation discarded 2 bytes",
+            "rx FC 0A | ignored: discarded 2 bytes (message cut short)",
             "rx F5 | poll",
             "tx F4 | poll answer",
             "rx FF | ignored: end byte without a message",
@@ -288,19 +288,34 @@ private slots:
         QCOMPARE(qt(capture.lines()), qt(expected));
     }
 
-    void oversizedMessageIsShownShortened() {
+    // Bytes discarded one after another make one line however many there
+    // are and whatever the reasons, shortened to the first of them.
+    void floodOfDiscardedBytesIsOneLine_data() {
+        QTest::addColumn<QByteArray>("flood");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("command bytes cut short one by one")
+            << QByteArray(200000, '\xFC') + QByteArray("\xFF", 1) << "message cut short";
+        QTest::newRow("an endless crosspoint map")
+            << QByteArray("\xF6\x01", 2) + QByteArray(9000000, '\x01') << "oversized message";
+        QTest::newRow("mixed")
+            << QByteArray("\x01\x02\xF6\x01\x01\x00", 6) + QByteArray(300, '\x01')
+            << "resynchronisation, oversized message";
+    }
+    void floodOfDiscardedBytesIsOneLine() {
+        QFETCH(QByteArray, flood);
+        QFETCH(QString, why);
         Link link;
         TraceCapture capture;
-        std::string huge(MaxMessageBytes, '\x01');
-        huge[0] = '\xF6';
-        link.receive(huge);
+        link.receive(flood.toStdString());
+        link.receive(hex("F5"));
         const auto lines = capture.lines();
-        QCOMPARE(lines.size(), std::size_t(1));
-        const std::string size = std::to_string(MaxMessageBytes);
-        QVERIFY(lines[0].rfind("rx F6 01 01 ", 0) == 0);
-        QVERIFY(lines[0].find(" ... (" + size + " bytes in all) | ignored: oversized unfinished message discarded (" +
-                              size + " bytes)") != std::string::npos);
-        QVERIFY(lines[0].size() < MaxTracedBytes * 3 + 200);
+        QVERIFY2(lines.size() >= 3 && lines.size() <= 4, qPrintable(qt(lines).join('\n')));
+        const std::string& run = lines[0];
+        QVERIFY2(run.rfind("rx " + toHex(flood.left(4).toStdString()) + " ", 0) == 0, run.c_str());
+        QVERIFY(run.size() < MaxTracedBytes * 3 + 300);
+        QVERIFY2(run.find("| ignored: discarded ") != std::string::npos, run.c_str());
+        QVERIFY2(run.find("(" + why.toStdString() + ")") != std::string::npos, run.c_str());
+        QCOMPARE(lines[lines.size() - 2], std::string("rx F5 | poll"));
     }
 
     // A send that fails says why, before the teardown it causes.

@@ -5,6 +5,8 @@
 #include <QTcpSocket>
 #include <QtTest>
 
+#include <limits>
+
 using routelet::platform::QtTcpSocket;
 
 namespace {
@@ -18,7 +20,7 @@ struct Recorder {
     Recorder() {
         socket.onConnected = [this] { events << "connected"; };
         socket.onDataArrival = [this] {
-            received += socket.readAvailable();
+            received += socket.readAvailable(std::numeric_limits<std::size_t>::max());
             events << "data";
         };
         socket.onClosed = [this] { events << "closed"; };
@@ -61,6 +63,28 @@ private slots:
         QTest::qWait(20);
         QVERIFY(r.events.isEmpty());
         QVERIFY(!r.socket.isConnected());
+    }
+
+    // A reader that takes part of what arrived finds the rest still there,
+    // and a sender faster than the reader is held back by the network, not
+    // buffered without bound.
+    void readsNoMoreThanAskedAndHoldsTheSenderBack() {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        QtTcpSocket socket;
+        QVERIFY(socket.connectToHost("127.0.0.1", server.serverPort()));
+        QTRY_VERIFY(server.hasPendingConnections());
+        QTcpSocket* peer = server.nextPendingConnection();
+        const QByteArray flood(64 * 1024 * 1024, '\x01');
+        peer->write(flood);
+        QTest::qWait(500);  // the sender writes as far as the network lets it
+        QVERIFY(peer->bytesToWrite() > 0);
+        QCOMPARE(socket.readAvailable(3).size(), std::size_t(3));
+        std::size_t received = 3;
+        QVERIFY(QTest::qWaitFor([&] {
+            received += socket.readAvailable(1024 * 1024).size();
+            return received == static_cast<std::size_t>(flood.size());
+        }, 30000));
     }
 
     void connectsAndDeliversDataBeforeTheClose() {

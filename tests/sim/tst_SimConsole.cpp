@@ -4,6 +4,8 @@
 #include "SimTestHelpers.h"
 #include "Simulator.h"
 
+#include <QProcess>
+#include <QStandardPaths>
 #include <QtTest>
 
 using namespace sim;
@@ -12,6 +14,39 @@ class tst_SimConsole : public QObject {
     Q_OBJECT
 
 private slots:
+    // At a terminal the console shows where to type; through a pipe, as the
+    // end-to-end tests drive it, the output holds only the answers.
+    void promptOnlyAtATerminal_data()
+    {
+        QTest::addColumn<bool>("terminal");
+        QTest::newRow("terminal") << true;
+        QTest::newRow("pipe") << false;
+    }
+    void promptOnlyAtATerminal()
+    {
+        QFETCH(bool, terminal);
+        const QString sim = QStringLiteral(ROUTELET_BIN_DIR "/routelet-sim");
+        const QString script = QStandardPaths::findExecutable(QStringLiteral("script"));
+        if (terminal && script.isEmpty())
+            QSKIP("no script(1) to give the simulator a terminal");
+        QProcess process;
+        if (terminal)
+            process.start(script, {QStringLiteral("-qfec"), sim + QStringLiteral(" --port 0"), QStringLiteral("/dev/null")});
+        else
+            process.start(sim, {QStringLiteral("--port"), QStringLiteral("0")});
+        QVERIFY(process.waitForStarted());
+        QByteArray output;
+        QVERIFY(QTest::qWaitFor([&] {
+            output += process.readAllStandardOutput();
+            return output.contains("type help");
+        }, 10000));
+        process.write("help\nquit\n");
+        QVERIFY(process.waitForFinished(10000));
+        output += process.readAllStandardOutput();
+        QVERIFY2(output.contains("bye"), output.constData());
+        QCOMPARE(output.contains("sim> "), terminal);
+    }
+
     void descriptionBuildsTheSwitcher()
     {
         const QString text = QStringLiteral(

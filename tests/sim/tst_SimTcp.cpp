@@ -229,6 +229,66 @@ private slots:
         QCOMPARE(panel->socket.state(), QAbstractSocket::ConnectedState);
         QCOMPARE(f.server.panelCount(), 1);
     }
+
+    // Connections beyond the limit are closed at once; a place that frees up
+    // is taken by the next panel.
+    void panelsBeyondTheLimitAreRefused()
+    {
+        TcpFixture f;
+        f.server.setMaxPanels(2);
+        auto first = f.connect();
+        auto second = f.connect();
+        QVERIFY(first && second);
+        Client third(f.server.port());
+        QTRY_COMPARE_WITH_TIMEOUT(third.socket.state(), QAbstractSocket::UnconnectedState, Timeout);
+        QCOMPARE(f.server.panelCount(), 2);
+        QVERIFY(f.printed.filter(QStringLiteral("refused a connection")).size() == 1);
+        first->socket.disconnectFromHost();
+        QTRY_COMPARE_WITH_TIMEOUT(f.server.panelCount(), 1, Timeout);
+        auto fourth = f.connect();
+        QVERIFY(fourth);
+        fourth->send("F5");
+        QTRY_VERIFY_WITH_TIMEOUT(fourth->endsWith({msg::LinkUp}), Timeout);
+    }
+
+    // A panel that asks for the tables over and over without reading the
+    // answers is not read from while its replies pile up; the server stays
+    // responsive to other panels, and every request is answered once the
+    // panel reads again.
+    void panelThatTakesNoRepliesIsNotReadFrom()
+    {
+        SwitcherModel model(1000, 1000, SwitcherModel::TypeWithOff);
+        QStringList printed;
+        Simulator simulator(model, [&printed](const QString& line) { printed << line; });
+        TcpServer server{model};
+        simulator.attach(&server);
+        QString error;
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0, error));
+
+        QTcpSocket greedy;
+        greedy.setReadBufferSize(64 * 1024);
+        greedy.connectToHost(QHostAddress::LocalHost, server.port());
+        QVERIFY(greedy.waitForConnected(Timeout));
+        constexpr int requests = 300;
+        QByteArray burst;
+        for (int i = 0; i < requests; ++i)
+            burst += QByteArray::fromHex(RequestAll.toLatin1().replace(' ', ""));
+        greedy.write(burst);
+        QTRY_VERIFY_WITH_TIMEOUT(!printed.filter(QStringLiteral("not taking its replies")).isEmpty(), Timeout);
+
+        Client other(server.port());
+        other.send("F5");
+        QTRY_VERIFY_WITH_TIMEOUT(other.endsWith({msg::LinkUp}), Timeout);
+
+        const auto expected = static_cast<qint64>(allTables(model).size()) * requests;
+        greedy.setReadBufferSize(0);
+        qint64 received = 0;
+        QVERIFY(QTest::qWaitFor([&] {
+            received += greedy.readAll().size();
+            return received >= expected;
+        }, 10 * Timeout));
+        QCOMPARE(received, expected);
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_SimTcp)

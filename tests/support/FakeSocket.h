@@ -27,7 +27,14 @@ public:
         ++closeCalls;
     }
     bool isConnected() const override { return connected; }
-    std::string readAvailable() override { return {}; }
+    std::string incoming;  // received and not yet read
+    std::size_t largestRead = 0;  // the most one read was allowed to take
+    std::string readAvailable(std::size_t maxBytes) override {
+        largestRead = std::max(largestRead, maxBytes);
+        const std::string out = incoming.substr(0, maxBytes);
+        incoming.erase(0, out.size());
+        return out;
+    }
     std::int64_t write(const std::string& bytes) override {
         writes.push_back(bytes);
         std::int64_t taken = static_cast<std::int64_t>(bytes.size());

@@ -30,6 +30,7 @@ public:
 
     // Everything written so far, time stamps included.
     std::string text() const {
+        trace::writeHeldLine();
         std::ifstream in(path(), std::ios::binary);
         std::ostringstream all;
         all << in.rdbuf();
