@@ -1,6 +1,7 @@
 #include "files/NdfReaders.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace routelet::ndf {
 
@@ -59,11 +60,33 @@ void readNamedBytes(FieldCursor& in, std::size_t count, std::vector<std::string>
     for (std::size_t i = 0; i < count; ++i) numbers.push_back(in.byteUnchecked());
 }
 
-// A digit gives its value, any other character 0. Kept branch-free so the
-// row loop vectorises: an inhibit map can hold millions of cells.
-inline std::int16_t cellValue(std::uint8_t character) {
-    const auto digit = static_cast<std::uint8_t>(character - '0');
-    return static_cast<std::int16_t>(digit <= 9 ? digit : 0);
+void addInhibitedColumn(std::vector<InhibitRun>& runs, int col) {
+    if (!runs.empty() && runs.back().end == col)
+        ++runs.back().end;
+    else
+        runs.push_back({col, col + 1});
+}
+
+// Adds to `runs` the columns firstCol, firstCol + 1, ... of the cells that
+// hold `mark`. An inhibit map can hold hundreds of millions of cells, few of
+// them inhibited: eight cells are tested at once (a word holds a byte equal to
+// mark exactly when word ^ pattern holds a zero byte), and only words with a
+// hit are looked at cell by cell.
+void collectInhibitedRuns(ByteView cells, std::uint8_t mark, int firstCol, std::vector<InhibitRun>& runs) {
+    constexpr std::uint64_t Ones = 0x0101010101010101ull;
+    constexpr std::uint64_t Highs = 0x8080808080808080ull;
+    const std::uint64_t pattern = Ones * mark;
+    std::size_t i = 0;
+    for (; i + 8 <= cells.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, cells.data() + i, sizeof word);
+        const std::uint64_t x = word ^ pattern;
+        if (((x - Ones) & ~x & Highs) == 0) continue;
+        for (std::size_t j = i; j < i + 8; ++j)
+            if (cells[j] == mark) addInhibitedColumn(runs, firstCol + static_cast<int>(j));
+    }
+    for (; i < cells.size(); ++i)
+        if (cells[i] == mark) addInhibitedColumn(runs, firstCol + static_cast<int>(i));
 }
 
 }  // namespace
@@ -142,21 +165,26 @@ std::optional<InhibitShape> ReadLinhbtShape(ByteView bytes) {
     return InhibitShape{*rows, *cols};
 }
 
-void FillInhibitCells(ByteView cells, std::size_t firstCell, const InhibitShape& shape, InhibitTable& out) {
-    if (shape.cols <= 0) return;
-    const auto cols = static_cast<std::size_t>(shape.cols);
-    std::size_t row = firstCell / cols;
-    std::size_t col = firstCell % cols;
-    std::size_t done = 0;
-    while (done < cells.size() && row < static_cast<std::size_t>(shape.rows)) {
-        const std::size_t run = std::min(cols - col, cells.size() - done);
-        InhibitCell* target = out.rowData(static_cast<int>(row)) + col;
-        const std::uint8_t* source = cells.data() + done;
-        for (std::size_t c = 0; c < run; ++c) target[c] = static_cast<InhibitCell>(cellValue(source[c]));
-        done += run;
-        col = 0;
-        ++row;
+void LinhbtCellReader::feed(ByteView cells) {
+    constexpr std::uint8_t InhibitedCell = '1';
+    while (!cells.empty() && row_ < shape_.rows && shape_.cols > 0) {
+        const std::size_t take = std::min(static_cast<std::size_t>(shape_.cols - col_), cells.size());
+        collectInhibitedRuns(cells.first(take), InhibitedCell, col_, runs_);
+        cells = cells.subspan(take);
+        col_ += static_cast<int>(take);
+        if (col_ == shape_.cols) {
+            out_.writeRow(row_, out_.cols(), runs_);
+            runs_.clear();
+            col_ = 0;
+            ++row_;
+        }
     }
+}
+
+void LinhbtCellReader::finish() {
+    if (col_ > 0) out_.writeRow(row_, col_, runs_);
+    runs_.clear();
+    col_ = 0;
 }
 
 bool ReadFixedInhbt(ByteView bytes, std::int32_t numSources, std::int32_t numDestinations, InhibitTable& out) {
@@ -164,10 +192,13 @@ bool ReadFixedInhbt(ByteView bytes, std::int32_t numSources, std::int32_t numDes
     const int rows = std::clamp(numDestinations, 0, FixedChannels) + 1;
     const int cols = std::clamp(numSources, 0, FixedChannels) + 1;
     out.resize(rows, cols);
+    constexpr std::uint8_t InhibitedCell = 1;
+    std::vector<InhibitRun> runs;
     for (int r = 0; r < std::min(rows, FixedChannels); ++r) {
-        const std::uint8_t* cells = bytes.data() + static_cast<std::size_t>(r) * FixedChannels;
-        InhibitCell* row = out.rowData(r);
-        for (int c = 0; c < std::min(cols, FixedChannels); ++c) row[c] = cells[c];
+        runs.clear();
+        const ByteView row = bytes.subspan(static_cast<std::size_t>(r) * FixedChannels, static_cast<std::size_t>(std::min(cols, FixedChannels)));
+        collectInhibitedRuns(row, InhibitedCell, 0, runs);
+        out.writeRow(r, cols, runs);
     }
     return true;
 }

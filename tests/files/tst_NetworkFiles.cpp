@@ -132,7 +132,7 @@ private slots:
         QCOMPARE(s.Crosspoints[2].Sources[2], std::int16_t(6));
 
         QCOMPARE(s.InhibitMap.at(2, 1), std::int16_t(1));
-        QCOMPARE(s.InhibitMap.at(2, 3), std::int16_t(2));
+        QCOMPARE(s.InhibitMap.at(2, 3), std::int16_t(0));  // a 2 does not inhibit
 
         // destination 2 is fed from source 3, listed first
         QCOMPARE(s.DestIndex, 2);
@@ -243,7 +243,7 @@ private slots:
         r.dir.write("linhbt.ndf", LinhbtFile(1, 5, "19xA "));
         QVERIFY(ReadServerFiles(r.panel));
         QCOMPARE(r.s.InhibitMap.at(0, 0), std::int16_t(1));
-        QCOMPARE(r.s.InhibitMap.at(0, 1), std::int16_t(9));
+        QCOMPARE(r.s.InhibitMap.at(0, 1), std::int16_t(0));  // only 1 inhibits
         QCOMPARE(r.s.InhibitMap.at(0, 2), std::int16_t(0));
         QCOMPARE(r.s.InhibitMap.at(0, 3), std::int16_t(0));
         QCOMPARE(r.s.InhibitMap.at(0, 4), std::int16_t(0));
