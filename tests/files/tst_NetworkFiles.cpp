@@ -2,6 +2,7 @@
 #include "files/NetworkFiles.h"
 #include "support/FakeView.h"
 #include "support/NdfFixtures.h"
+#include "support/OfferedSources.h"
 
 #include <QtTest>
 
@@ -247,6 +248,18 @@ private slots:
         QCOMPARE(r.s.InhibitMap.at(0, 2), std::int16_t(0));
         QCOMPARE(r.s.InhibitMap.at(0, 3), std::int16_t(0));
         QCOMPARE(r.s.InhibitMap.at(0, 4), std::int16_t(0));
+    }
+
+    // Only the cells holding 1 hide a source from the selector; the row
+    // of the controlled destination mixes every kind of cell character.
+    void selectorSkipsExactlyTheInhibitedCells() {
+        Rig r;
+        r.dir.writeSmallSwitcher();  // list order of the source numbers: 3,0,1,2,4,5,6,7
+        r.dir.write("linhbt.ndf", LinhbtFile(4, 8, "11111111" "11111111" "1021x191" "11111111"));
+        r.s.OutputChannel = 2;
+        r.s.DisplayListFlags = "11111111";
+        QVERIFY(ReadServerFiles(r.panel));
+        QCOMPARE(OfferedSourceNumbers(r.panel, r.v), (std::set<int>{1, 2, 4, 6}));
     }
 
     void failures_data() {
