@@ -66,7 +66,10 @@ int main(int argc, char** argv) {
     Panel panel{s, view, &socket};
     const long before = statusKiB("VmRSS:");
     const bool loaded = mode == "tcp" ? loadOverTcp(panel, argv[2]) : loadFromFiles(panel, argv[2]);
-    if (!loaded) return 1;
+    if (!loaded) {
+        std::fprintf(stderr, "tables not loaded: pending requests %d, link initialised %d\n", s.PendingRequests, s.LinkInitialised);
+        return 1;
+    }
     std::printf("%ld %ld %ld %zu\n", before, statusKiB("VmRSS:"), statusKiB("VmHWM:"), s.InhibitMap.byteSize());
     return 0;
 }

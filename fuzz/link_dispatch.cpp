@@ -121,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         while (ProcessCommand(link.panel)) {
         }
         if (link.state.RxReadPos > link.state.RxBuffer.size()) std::abort();
-        if (RxPending(link.state).size() >= MaxMessageBytes + chunk) std::abort();
+        if (RxPending(link.state).size() >= MaxInhibitMapBytes + chunk) std::abort();
     }
     return 0;
 }

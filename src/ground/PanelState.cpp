@@ -30,7 +30,7 @@ void InitPanelState(PanelState& s) {
     s.DestListNumbers.assign(destinations, 0);
     s.SourceAlphas.resize(sources);
     for (std::size_t n = 0; n < sources; ++n) {
-        char name[16];
+        char name[32];  // room for any size_t, so the compiler can prove no truncation
         std::snprintf(name, sizeof name, "Inpt%04zu", n + 1);
         s.SourceAlphas[n] = name;
     }

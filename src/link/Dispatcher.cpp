@@ -120,7 +120,7 @@ bool ProcessCommand(Panel& panel) {
 
             const std::int32_t n = FindEOM(s);
             if (n == 0) {
-                if (pending.size() < MaxMessageBytes) return took;  // the rest is still to come
+                if (pending.size() < MaxMessageBytesOf(c)) return took;  // the rest is still to come
                 discardOversizedMessage(s, pending);
                 took = true;
                 continue;
