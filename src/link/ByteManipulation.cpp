@@ -11,6 +11,11 @@ namespace {
 // at once, so a buffer holding a few small messages reads as expected.
 constexpr std::size_t SmallRemainder = 64;
 
+// An emptied buffer keeps at most this much memory. A large table (an inhibit
+// map of the largest switcher is some 15 MB) would otherwise stay resident
+// for the rest of the run.
+constexpr std::size_t KeptCapacity = 256 * 1024;
+
 // RxBuffer is only ever appended to between calls. Should someone have
 // cleared or replaced it, the remembered positions no longer fit and are reset.
 void keepPositionsInside(PanelState& s) {
@@ -95,7 +100,10 @@ void DiscardFront(PanelState& s, std::int64_t count) {
     s.RxReadPos += std::min<std::size_t>(static_cast<std::size_t>(count), pending);
     const std::size_t remaining = s.RxBuffer.size() - s.RxReadPos;
     if (remaining == 0) {
-        s.RxBuffer.clear();
+        if (s.RxBuffer.capacity() > KeptCapacity)
+            std::string().swap(s.RxBuffer);
+        else
+            s.RxBuffer.clear();
         s.RxReadPos = 0;
         s.RxEomScan = 0;
         return;
