@@ -1,7 +1,12 @@
 #include "files/NdfReaders.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 namespace routelet::ndf {
 
@@ -67,23 +72,53 @@ void addInhibitedColumn(std::vector<InhibitRun>& runs, int col) {
         runs.push_back({col, col + 1});
 }
 
+// Adds the columns of the hits of a mask, bit b standing for cell at + b.
+void addHits(std::uint64_t hits, int column, std::vector<InhibitRun>& runs) {
+    while (hits != 0) {
+        addInhibitedColumn(runs, column + std::countr_zero(hits));
+        hits &= hits - 1;
+    }
+}
+
+// One bit per cell of the 16 at `cells`: set where the cell holds mark.
+#if defined(__SSE2__) || defined(_M_X64)
+std::uint64_t hitsOf16(const std::uint8_t* cells, std::uint8_t mark) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells));
+    return static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(mark)))));
+}
+#else
+// Without vector compares: eight cells a word. In x = word ^ pattern a cell
+// equal to mark is a zero byte; the expression sets the top bit of exactly
+// those bytes (no carry crosses a byte).
+std::uint64_t hitsOf16(const std::uint8_t* cells, std::uint8_t mark) {
+    constexpr std::uint64_t Low7 = 0x7F7F7F7F7F7F7F7Full;
+    const std::uint64_t pattern = 0x0101010101010101ull * mark;
+    std::uint64_t hits = 0;
+    for (int half = 0; half < 2; ++half) {
+        std::uint8_t bytes[8];
+        std::memcpy(bytes, cells + 8 * half, sizeof bytes);
+        std::uint64_t word = 0;
+        for (int b = 7; b >= 0; --b) word = (word << 8) | bytes[b];
+        const std::uint64_t x = word ^ pattern;
+        std::uint64_t tops = ~(((x & Low7) + Low7) | x | Low7);
+        while (tops != 0) {
+            hits |= std::uint64_t{1} << (8 * half + std::countr_zero(tops) / 8);
+            tops &= tops - 1;
+        }
+    }
+    return hits;
+}
+#endif
+
 // Adds to `runs` the columns firstCol, firstCol + 1, ... of the cells that
 // hold `mark`. An inhibit map can hold hundreds of millions of cells, few of
-// them inhibited: eight cells are tested at once (a word holds a byte equal to
-// mark exactly when word ^ pattern holds a zero byte), and only words with a
-// hit are looked at cell by cell.
+// them inhibited: sixteen cells are compared at once, and only their hits
+// are looked at one by one.
 void collectInhibitedRuns(ByteView cells, std::uint8_t mark, int firstCol, std::vector<InhibitRun>& runs) {
-    constexpr std::uint64_t Ones = 0x0101010101010101ull;
-    constexpr std::uint64_t Highs = 0x8080808080808080ull;
-    const std::uint64_t pattern = Ones * mark;
     std::size_t i = 0;
-    for (; i + 8 <= cells.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, cells.data() + i, sizeof word);
-        const std::uint64_t x = word ^ pattern;
-        if (((x - Ones) & ~x & Highs) == 0) continue;
-        for (std::size_t j = i; j < i + 8; ++j)
-            if (cells[j] == mark) addInhibitedColumn(runs, firstCol + static_cast<int>(j));
+    for (; i + 16 <= cells.size(); i += 16) {
+        const std::uint64_t hits = hitsOf16(cells.data() + i, mark);
+        if (hits != 0) addHits(hits, firstCol + static_cast<int>(i), runs);
     }
     for (; i < cells.size(); ++i)
         if (cells[i] == mark) addInhibitedColumn(runs, firstCol + static_cast<int>(i));
