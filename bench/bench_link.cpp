@@ -5,16 +5,25 @@
 //    BM_PlainPassOverChunks);
 //  - a burst of 1000 take messages (BM_TakeBurst);
 //  - a 4096-name source table well under 20 ms, a 16383-name table with many
-//    equal names under 1 s (BM_SourceTable).
+//    equal names under 1 s (BM_SourceTable);
+//  - a source or destination table of 16383 names that changes the count,
+//    applied, under 10 ms (BM_NameTableChangingCount);
+//  - the whole table set of the largest switcher (16383 x 16383, 1 % of the
+//    inhibit map set) from its first byte to the initial display, under
+//    300 ms (BM_TableSetToInitialDisplay).
 #include "ground/PanelState.h"
 #include "link/ByteManipulation.h"
 #include "link/Dispatcher.h"
+#include "link/Connection.h"
 #include "link/Inbound.h"
+#include "link/RxDrain.h"
+#include "LargestSwitcher.h"
 #include "support/FakeSocket.h"
 #include "support/FakeView.h"
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <random>
 
 using namespace routelet;
@@ -156,6 +165,51 @@ void BM_SourceTable(benchmark::State& st) {
     }
 }
 BENCHMARK(BM_SourceTable)->Args({4096, 0})->Args({16383, 1})->Unit(benchmark::kMillisecond);
+
+// A panel holding the largest switcher gets a name table of one channel more
+// or less, turn about: every table changes the count, so the inhibit map is
+// re-dimensioned and asked for again.
+void BM_NameTableChangingCount(benchmark::State& st) {
+    const int type = static_cast<int>(st.range(0));
+    const std::string tables[] = {bench::NameTableMessage(type, bench::LargestChannels),
+                                  bench::NameTableMessage(type, bench::LargestChannels - 1)};
+    Link link;
+    link.state.RxBuffer = bench::TableSetStream(bench::LargestChannels);
+    while (!link.state.RxBuffer.empty()) DrainRxBuffer(link.panel);
+    std::size_t next = 1;
+    for (auto _ : st) {
+        ProcessAlphaTable(link.panel, tables[next]);
+        const int expected = bench::LargestChannels - static_cast<int>(next);
+        if ((type == 10 ? link.state.NumSources : link.state.NumDestinations) != expected) st.SkipWithError("table not applied");
+        next = 1 - next;
+    }
+}
+BENCHMARK(BM_NameTableChangingCount)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+
+// As the socket delivers it: 16 KiB pieces, each drained as it arrives, the
+// decode ticks for what is left, then the poll tick's initial display.
+void BM_TableSetToInitialDisplay(benchmark::State& st) {
+    const std::string stream = bench::TableSetStream(bench::LargestChannels);
+    for (auto _ : st) {
+        st.PauseTiming();
+        auto link = std::make_unique<Link>();
+        link->state.TcpIpMode = True;
+        OnSocketConnected(link->panel);
+        st.ResumeTiming();
+        for (std::size_t at = 0; at < stream.size(); at += ChunkSize) {
+            link->state.RxBuffer.append(stream, at, ChunkSize);
+            DrainRxBuffer(link->panel);
+        }
+        while (!link->state.RxBuffer.empty()) DecodeTick(link->panel);
+        TcpPollTick(link->panel);
+        if (!isTrue(link->state.LinkInitialised)) st.SkipWithError("no initial display");
+        st.PauseTiming();
+        link.reset();
+        st.ResumeTiming();
+    }
+    st.SetBytesProcessed(static_cast<std::int64_t>(st.iterations() * stream.size()));
+}
+BENCHMARK(BM_TableSetToInitialDisplay)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

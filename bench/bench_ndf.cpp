@@ -6,17 +6,25 @@
 //    BM_IdleCycleSystemCalls);
 //  - a full read of a 4096-source x 4096-destination switcher (16 MiB inhibit
 //    map) stays within 3x of reading the same bytes into memory (compare
-//    BM_FullRead with BM_FullReadBytesOnly).
+//    BM_FullRead/4096 with BM_FullReadBytesOnly/4096);
+//  - the largest switcher, 16383 x 16383 with a 256 MiB linhbt.ndf: its first
+//    read into a fresh panel (BM_FirstRead/16383), and the re-read of the
+//    refresh cycle after linhbt.ndf changed (BM_InhibitReread/16383), each
+//    within 1.5x of reading the same files' bytes once
+//    (BM_FullReadBytesOnly/16383 and BM_InhibitBytesOnly/16383).
 // Run a Release build: build-bench/bin/bench_ndf
 #include "ground/PanelState.h"
 #include "operations/RefreshCycle.h"
 #include "files/NetworkFiles.h"
 #include "support/FakeView.h"
 #include "support/NdfFixtures.h"
+#include "LargestSwitcher.h"
 
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <stdexcept>
 
@@ -33,30 +41,26 @@ namespace {
 
 constexpr int Channels = 4096;
 
-ServerDir& bigSwitcher() {
-    static ServerDir dir = [] {
-        ServerDir d;
-        d.write("lalpha.ndf", LalphaFile(1201, NumberedChannels("IN ", Channels), NumberedChannels("OUT ", Channels)));
-        std::vector<std::vector<int>> records(Channels);
-        for (int i = 0; i < Channels; ++i) records[static_cast<std::size_t>(i)] = {(i * 7) % Channels};
-        d.write("lxptmap.ndf", LxptmapFile(1, records));
-        std::string cells(static_cast<std::size_t>(Channels) * Channels, '0');
-        for (std::size_t i = 0; i < cells.size(); i += 97) cells[i] = '1';
-        d.write("linhbt.ndf", LinhbtFile(Channels, Channels, cells));
-        d.write("Status.ndf", StatusFile(1));
-        return d;
-    }();
-    return dir;
+ServerDir& switcherFiles(int channels) {
+    static std::map<int, std::unique_ptr<ServerDir>> dirs;
+    auto& dir = dirs[channels];
+    if (!dir) {
+        dir = std::make_unique<ServerDir>();
+        bench::WriteServerFiles(*dir, channels);
+    }
+    return *dir;
 }
+
+ServerDir& bigSwitcher() { return switcherFiles(Channels); }
 
 struct LoadedPanel {
     PanelState s;
     FakeView v;
     Panel panel{s, v};
-    LoadedPanel() {
+    explicit LoadedPanel(int channels = Channels) {
         InitPanelState(s);
-        s.ServerPath = bigSwitcher().path();
-        s.OutputChannel = Channels - 1;
+        s.ServerPath = switcherFiles(channels).path();
+        s.OutputChannel = channels - 1;
         if (!ReadServerFiles(panel)) throw std::runtime_error("read failed");
     }
 };
@@ -98,23 +102,24 @@ void BM_IdleCycleSystemCalls(benchmark::State& state) {
 BENCHMARK(BM_IdleCycleSystemCalls);
 
 void BM_FullRead(benchmark::State& state) {
-    LoadedPanel p;
+    LoadedPanel p(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         if (!ReadServerFiles(p.panel)) state.SkipWithError("read failed");
         benchmark::DoNotOptimize(p.s.InhibitMap.at(1, 1));
     }
 }
-BENCHMARK(BM_FullRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullRead)->Arg(Channels)->Arg(bench::LargestChannels)->Unit(benchmark::kMillisecond);
 
 // The first read of a panel: the tables are allocated afresh.
 void BM_FirstRead(benchmark::State& state) {
+    const int channels = static_cast<int>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
-        auto p = std::make_unique<LoadedPanel>();
+        auto p = std::make_unique<LoadedPanel>(channels);
         p->s = PanelState{};
         InitPanelState(p->s);
-        p->s.ServerPath = bigSwitcher().path();
-        p->s.OutputChannel = Channels - 1;
+        p->s.ServerPath = switcherFiles(channels).path();
+        p->s.OutputChannel = channels - 1;
         state.ResumeTiming();
         if (!ReadServerFiles(p->panel)) state.SkipWithError("read failed");
         benchmark::DoNotOptimize(p->s.InhibitMap.at(1, 1));
@@ -123,7 +128,23 @@ void BM_FirstRead(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_FirstRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstRead)->Arg(Channels)->Arg(bench::LargestChannels)->Unit(benchmark::kMillisecond);
+
+// A refresh tick after the server rewrote linhbt.ndf (its time moved).
+void BM_InhibitReread(benchmark::State& state) {
+    const int channels = static_cast<int>(state.range(0));
+    LoadedPanel p(channels);
+    FileModeTick(p.panel);
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::string before = p.s.InhibitFileTime;
+        switcherFiles(channels).setTime("linhbt.ndf", std::filesystem::file_time_type::clock::now());
+        state.ResumeTiming();
+        FileModeTick(p.panel);
+        if (p.s.InhibitFileTime == before || p.s.MissedCycles != 0) state.SkipWithError("no re-read");
+    }
+}
+BENCHMARK(BM_InhibitReread)->Arg(bench::LargestChannels)->Unit(benchmark::kMillisecond);
 
 Bytes readWhole(const std::string& file) {
     std::ifstream in(file, std::ios::binary | std::ios::ate);
@@ -134,7 +155,7 @@ Bytes readWhole(const std::string& file) {
 }
 
 void BM_FullReadBytesOnly(benchmark::State& state) {
-    const std::string dir = bigSwitcher().path();
+    const std::string dir = switcherFiles(static_cast<int>(state.range(0))).path();
     for (auto _ : state) {
         for (const char* name : {"lalpha.ndf", "lxptmap.ndf", "linhbt.ndf", "Status.ndf"}) {
             Bytes bytes = readWhole(dir + name);
@@ -142,7 +163,16 @@ void BM_FullReadBytesOnly(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_FullReadBytesOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullReadBytesOnly)->Arg(Channels)->Arg(bench::LargestChannels)->Unit(benchmark::kMillisecond);
+
+void BM_InhibitBytesOnly(benchmark::State& state) {
+    const std::string file = switcherFiles(static_cast<int>(state.range(0))).path() + "linhbt.ndf";
+    for (auto _ : state) {
+        Bytes bytes = readWhole(file);
+        benchmark::DoNotOptimize(bytes.data());
+    }
+}
+BENCHMARK(BM_InhibitBytesOnly)->Arg(bench::LargestChannels)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

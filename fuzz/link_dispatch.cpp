@@ -121,7 +121,7 @@ std::string digest(Link& link) {
     for (const std::int16_t key : s.SalvoKeys) d += std::to_string(key) + ',';
     for (const OutputRec& r : s.Crosspoints) d += std::to_string(r.Sources[0]) + ',' + std::to_string(r.SourceCount) + ';';
     for (int row = 0; row < s.InhibitMap.rows(); ++row)
-        d.append(reinterpret_cast<const char*>(s.InhibitMap.rowData(row)), static_cast<std::size_t>(s.InhibitMap.cols()));
+        for (int col = 0; col < s.InhibitMap.cols(); ++col) d += s.InhibitMap.at(row, col) == 1 ? '1' : '0';
     return d;
 }
 

@@ -17,6 +17,7 @@
 #include "files/NdfReaders.h"
 #include "files/NdfTables.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -73,8 +74,13 @@ void checkStreamedLinhbt(ByteView file) {
     require(shape && table.rows() == shape->rows + 1 && table.cols() == shape->cols + 1);
     for (int c = 0; c <= shape->cols; ++c) require(table.at(shape->rows, c) == 0);
     for (int r = 0; r <= shape->rows; ++r) require(table.at(r, shape->cols) == 0);
+    // Exactly the cells holding the character 1 are inhibited.
+    const ByteView cells = file.subspan(LinhbtHeaderSize);
     for (int r = 0; r < shape->rows; ++r)
-        for (int c = 0; c < shape->cols; ++c) require(table.at(r, c) >= 0 && table.at(r, c) <= 9);
+        for (int c = 0; c < shape->cols; ++c) {
+            const std::uint8_t cell = cells[static_cast<std::size_t>(r) * static_cast<std::size_t>(shape->cols) + static_cast<std::size_t>(c)];
+            require(table.at(r, c) == (cell == '1' ? 1 : 0));
+        }
 }
 
 }  // namespace
@@ -100,7 +106,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 4: checkStreamedLinhbt(file); break;
     case 5: {
         InhibitTable table;
-        if (ReadFixedInhbt(file, count, count, table)) require(table.rows() <= FixedChannels + 1);
+        if (ReadFixedInhbt(file, count, count, table)) {
+            require(table.rows() <= FixedChannels + 1 && table.cols() <= FixedChannels + 1);
+            for (int r = 0; r < std::min(table.rows(), FixedChannels); ++r)
+                for (int c = 0; c < std::min(table.cols(), FixedChannels); ++c)
+                    require(table.at(r, c) == (file[static_cast<std::size_t>(r) * FixedChannels + static_cast<std::size_t>(c)] == 1 ? 1 : 0));
+        }
         break;
     }
     }

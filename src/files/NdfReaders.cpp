@@ -1,6 +1,12 @@
 #include "files/NdfReaders.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 namespace routelet::ndf {
 
@@ -59,11 +65,63 @@ void readNamedBytes(FieldCursor& in, std::size_t count, std::vector<std::string>
     for (std::size_t i = 0; i < count; ++i) numbers.push_back(in.byteUnchecked());
 }
 
-// A digit gives its value, any other character 0. Kept branch-free so the
-// row loop vectorises: an inhibit map can hold millions of cells.
-inline std::int16_t cellValue(std::uint8_t character) {
-    const auto digit = static_cast<std::uint8_t>(character - '0');
-    return static_cast<std::int16_t>(digit <= 9 ? digit : 0);
+void addInhibitedColumn(std::vector<InhibitRun>& runs, int col) {
+    if (!runs.empty() && runs.back().end == col)
+        ++runs.back().end;
+    else
+        runs.push_back({col, col + 1});
+}
+
+// Adds the columns of the hits of a mask, bit b standing for cell at + b.
+void addHits(std::uint64_t hits, int column, std::vector<InhibitRun>& runs) {
+    while (hits != 0) {
+        addInhibitedColumn(runs, column + std::countr_zero(hits));
+        hits &= hits - 1;
+    }
+}
+
+// One bit per cell of the 16 at `cells`: set where the cell holds mark.
+#if defined(__SSE2__) || defined(_M_X64)
+std::uint64_t hitsOf16(const std::uint8_t* cells, std::uint8_t mark) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells));
+    return static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(mark)))));
+}
+#else
+// Without vector compares: eight cells a word. In x = word ^ pattern a cell
+// equal to mark is a zero byte; the expression sets the top bit of exactly
+// those bytes (no carry crosses a byte).
+std::uint64_t hitsOf16(const std::uint8_t* cells, std::uint8_t mark) {
+    constexpr std::uint64_t Low7 = 0x7F7F7F7F7F7F7F7Full;
+    const std::uint64_t pattern = 0x0101010101010101ull * mark;
+    std::uint64_t hits = 0;
+    for (int half = 0; half < 2; ++half) {
+        std::uint8_t bytes[8];
+        std::memcpy(bytes, cells + 8 * half, sizeof bytes);
+        std::uint64_t word = 0;
+        for (int b = 7; b >= 0; --b) word = (word << 8) | bytes[b];
+        const std::uint64_t x = word ^ pattern;
+        std::uint64_t tops = ~(((x & Low7) + Low7) | x | Low7);
+        while (tops != 0) {
+            hits |= std::uint64_t{1} << (8 * half + std::countr_zero(tops) / 8);
+            tops &= tops - 1;
+        }
+    }
+    return hits;
+}
+#endif
+
+// Adds to `runs` the columns firstCol, firstCol + 1, ... of the cells that
+// hold `mark`. An inhibit map can hold hundreds of millions of cells, few of
+// them inhibited: sixteen cells are compared at once, and only their hits
+// are looked at one by one.
+void collectInhibitedRuns(ByteView cells, std::uint8_t mark, int firstCol, std::vector<InhibitRun>& runs) {
+    std::size_t i = 0;
+    for (; i + 16 <= cells.size(); i += 16) {
+        const std::uint64_t hits = hitsOf16(cells.data() + i, mark);
+        if (hits != 0) addHits(hits, firstCol + static_cast<int>(i), runs);
+    }
+    for (; i < cells.size(); ++i)
+        if (cells[i] == mark) addInhibitedColumn(runs, firstCol + static_cast<int>(i));
 }
 
 }  // namespace
@@ -142,21 +200,26 @@ std::optional<InhibitShape> ReadLinhbtShape(ByteView bytes) {
     return InhibitShape{*rows, *cols};
 }
 
-void FillInhibitCells(ByteView cells, std::size_t firstCell, const InhibitShape& shape, InhibitTable& out) {
-    if (shape.cols <= 0) return;
-    const auto cols = static_cast<std::size_t>(shape.cols);
-    std::size_t row = firstCell / cols;
-    std::size_t col = firstCell % cols;
-    std::size_t done = 0;
-    while (done < cells.size() && row < static_cast<std::size_t>(shape.rows)) {
-        const std::size_t run = std::min(cols - col, cells.size() - done);
-        InhibitCell* target = out.rowData(static_cast<int>(row)) + col;
-        const std::uint8_t* source = cells.data() + done;
-        for (std::size_t c = 0; c < run; ++c) target[c] = static_cast<InhibitCell>(cellValue(source[c]));
-        done += run;
-        col = 0;
-        ++row;
+void LinhbtCellReader::feed(ByteView cells) {
+    constexpr std::uint8_t InhibitedCell = '1';
+    while (!cells.empty() && row_ < shape_.rows && shape_.cols > 0) {
+        const std::size_t take = std::min(static_cast<std::size_t>(shape_.cols - col_), cells.size());
+        collectInhibitedRuns(cells.first(take), InhibitedCell, col_, runs_);
+        cells = cells.subspan(take);
+        col_ += static_cast<int>(take);
+        if (col_ == shape_.cols) {
+            out_.writeRow(row_, out_.cols(), runs_);
+            runs_.clear();
+            col_ = 0;
+            ++row_;
+        }
     }
+}
+
+void LinhbtCellReader::finish() {
+    if (col_ > 0) out_.writeRow(row_, col_, runs_);
+    runs_.clear();
+    col_ = 0;
 }
 
 bool ReadFixedInhbt(ByteView bytes, std::int32_t numSources, std::int32_t numDestinations, InhibitTable& out) {
@@ -164,10 +227,13 @@ bool ReadFixedInhbt(ByteView bytes, std::int32_t numSources, std::int32_t numDes
     const int rows = std::clamp(numDestinations, 0, FixedChannels) + 1;
     const int cols = std::clamp(numSources, 0, FixedChannels) + 1;
     out.resize(rows, cols);
+    constexpr std::uint8_t InhibitedCell = 1;
+    std::vector<InhibitRun> runs;
     for (int r = 0; r < std::min(rows, FixedChannels); ++r) {
-        const std::uint8_t* cells = bytes.data() + static_cast<std::size_t>(r) * FixedChannels;
-        InhibitCell* row = out.rowData(r);
-        for (int c = 0; c < std::min(cols, FixedChannels); ++c) row[c] = cells[c];
+        runs.clear();
+        const ByteView row = bytes.subspan(static_cast<std::size_t>(r) * FixedChannels, static_cast<std::size_t>(std::min(cols, FixedChannels)));
+        collectInhibitedRuns(row, InhibitedCell, 0, runs);
+        out.writeRow(r, cols, runs);
     }
     return true;
 }

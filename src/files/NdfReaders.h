@@ -16,6 +16,7 @@
 //   linhbt.ndf   Integer R (destinations), Integer C (sources), R x C cell
 //                characters row by row; "0".."9" give their digit, others 0
 //   Inhbt.ndf    65536 Bytes, destination r and source c at r x 256 + c
+//                (in both, only a cell value of 1 inhibits; no other value is kept)
 //   Status.ndf   Byte: 1 = the server's link to the switcher is up, 0 = down
 #pragma once
 
@@ -86,9 +87,25 @@ struct InhibitShape {
 };
 constexpr std::size_t LinhbtHeaderSize = 4;
 std::optional<InhibitShape> ReadLinhbtShape(ByteView bytes);
-// Converts the cell characters that start at cell index firstCell (row by
-// row, shape.cols a row) into `out`, already sized for the shape.
-void FillInhibitCells(ByteView cells, std::size_t firstCell, const InhibitShape& shape, InhibitTable& out);
+// Turns the cell characters of a linhbt.ndf, fed in file order in chunks of
+// any size, into the rows of `out`, already sized for the shape. A row is
+// written once all its cells are in, with the table's spare column clear;
+// only the character "1" inhibits.
+class LinhbtCellReader {
+public:
+    LinhbtCellReader(const InhibitShape& shape, InhibitTable& out) : shape_(shape), out_(out) {}
+    void feed(ByteView cells);
+    // Writes the cells read of a row cut short by the end of the input; the
+    // rest of that row keeps its cells.
+    void finish();
+
+private:
+    InhibitShape shape_;
+    InhibitTable& out_;
+    int row_ = 0;
+    int col_ = 0;
+    std::vector<InhibitRun> runs_;  // inhibited cells of row_ so far
+};
 
 // Fills `out` only once the whole file is known to be good; on failure `out`
 // is untouched. The fixed map covers destinations and sources 0..256 at most,

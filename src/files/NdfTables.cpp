@@ -147,22 +147,20 @@ CrosspointLoad LoadCrosspoints(PanelState& s, Reread when) {
 
 namespace {
 
-// Every cell of the shape is written by the read, so a map that already has
-// the size only needs its extra row and column cleared; clearing millions of
-// cells just to overwrite them would double the cost of each re-read.
+// Every row of the shape is rewritten by the read, so a map that already has
+// the size only needs its spare row cleared; its rows keep their memory until
+// each is replaced.
 void sizeForShape(InhibitTable& map, const InhibitShape& shape) {
-    if (map.rows() != shape.rows + 1 || map.cols() != shape.cols + 1) {
+    if (map.rows() != shape.rows + 1 || map.cols() != shape.cols + 1)
         map.resize(shape.rows + 1, shape.cols + 1);
-        return;
-    }
-    for (int r = 0; r < shape.rows; ++r) map.set(r, shape.cols, 0);
-    for (int c = 0; c <= shape.cols; ++c) map.set(shape.rows, c, 0);
+    else
+        map.clearRow(shape.rows);
 }
 
-// The inhibit map can be millions of cells: its characters are converted in
-// chunks straight from the file into the table, with no copy of the whole
-// file. The length is checked against the shape before the table is sized; a
-// file cut short while it is read fails with the cells read so far.
+// The inhibit map can be hundreds of millions of cells: its characters are
+// converted in chunks straight from the file into the table, with no copy of
+// the whole file. The length is checked against the shape before the table
+// is sized; a file cut short while it is read fails with the cells read so far.
 bool readLinhbtFile(const std::filesystem::path& path, InhibitTable& map) {
     ByteFile file(path);
     const auto length = file.length();
@@ -172,12 +170,16 @@ bool readLinhbtFile(const std::filesystem::path& path, InhibitTable& map) {
     if (!shape || *length - LinhbtHeaderSize < shape->cells()) return false;
 
     sizeForShape(map, *shape);
+    LinhbtCellReader cells(*shape, map);
     constexpr std::size_t Chunk = 64 * 1024;
     std::vector<std::uint8_t> buffer(std::min(Chunk, shape->cells()));
     for (std::size_t cell = 0; cell < shape->cells(); cell += buffer.size()) {
         const std::span<std::uint8_t> chunk(buffer.data(), std::min(buffer.size(), shape->cells() - cell));
-        if (!file.readNext(chunk)) return false;
-        FillInhibitCells(chunk, cell, *shape, map);
+        if (!file.readNext(chunk)) {
+            cells.finish();
+            return false;
+        }
+        cells.feed(chunk);
     }
     return true;
 }

@@ -5,22 +5,6 @@
 
 namespace routelet {
 
-void InhibitTable::resize(int rows, int cols) {
-    rows_ = rows > 0 ? rows : 0;
-    cols_ = cols > 0 ? cols : 0;
-    cells_.assign(static_cast<std::size_t>(rows_) * static_cast<std::size_t>(cols_), 0);
-}
-
-std::int16_t InhibitTable::at(int row, int col) const {
-    if (row < 0 || col < 0 || row >= rows_ || col >= cols_) return 0;
-    return cells_[static_cast<std::size_t>(row) * cols_ + col];
-}
-
-void InhibitTable::set(int row, int col, std::int16_t value) {
-    if (row < 0 || col < 0 || row >= rows_ || col >= cols_) return;
-    cells_[static_cast<std::size_t>(row) * cols_ + col] = static_cast<InhibitCell>(value);
-}
-
 std::int64_t roundHalfEven(double value) {
     return static_cast<std::int64_t>(std::nearbyint(value));  // default rounding mode: to nearest, ties to even
 }
@@ -46,7 +30,7 @@ void InitPanelState(PanelState& s) {
     s.DestListNumbers.assign(destinations, 0);
     s.SourceAlphas.resize(sources);
     for (std::size_t n = 0; n < sources; ++n) {
-        char name[16];
+        char name[32];  // room for any size_t, so the compiler can prove no truncation
         std::snprintf(name, sizeof name, "Inpt%04zu", n + 1);
         s.SourceAlphas[n] = name;
     }

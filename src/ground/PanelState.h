@@ -8,6 +8,8 @@
 // files and messages carry them.
 #pragma once
 
+#include "ground/InhibitTable.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -61,28 +63,6 @@ struct OutputRec {
     std::int16_t LinkedLevels[MaxLinked] = {};
     std::int16_t LinkedExtras[MaxLinked] = {};
     std::uint8_t LinkedCount = 0;
-};
-
-// Destination-by-source inhibit cells. Every value a cell can receive (a digit
-// of the variable file, a byte of the fixed file, a flag from the server) fits
-// one byte, which halves the memory and the time of loading a large map.
-// Reading outside the table gives 0 (not inhibited), so a lookup can never fault.
-using InhibitCell = std::uint8_t;
-
-class InhibitTable {
-public:
-    void resize(int rows, int cols);  // clears every cell
-    int rows() const { return rows_; }
-    int cols() const { return cols_; }
-    std::int16_t at(int row, int col) const;
-    void set(int row, int col, std::int16_t value);
-    InhibitCell* rowData(int row) { return cells_.data() + static_cast<std::size_t>(row) * cols_; }
-    std::size_t byteSize() const { return cells_.size() * sizeof(InhibitCell); }
-
-private:
-    int rows_ = 0;
-    int cols_ = 0;
-    std::vector<InhibitCell> cells_;
 };
 
 struct PanelState {

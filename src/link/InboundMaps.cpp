@@ -119,22 +119,24 @@ bool inhibitBlocksFillMessage(const MessageReader& m, std::int32_t count) {
 }
 
 // Writes one block's runs into the row of destination d, up to the last
-// source; sources beyond the block's runs keep their entries.
-std::size_t applyInhibitBlock(const MessageReader& m, std::size_t pos, PanelState& s, std::int32_t d) {
+// source; sources beyond the block's runs keep their entries. `inhibited` is
+// scratch space, kept across blocks.
+std::size_t applyInhibitBlock(const MessageReader& m, std::size_t pos, PanelState& s, std::int32_t d,
+                              std::vector<InhibitRun>& inhibited) {
     if (d < 0 || d >= s.InhibitMap.rows()) throw LinkFault("destination beyond the inhibit map");
     const std::int32_t runs = m.number(pos);
     pos += 2;
     const long long columns = std::min<long long>(s.NumSources, s.InhibitMap.cols());
-    InhibitCell* row = s.InhibitMap.rowData(d);
+    inhibited.clear();
     long long source = 0;
     for (std::int32_t r = 0; r < runs; ++r, pos += 2) {
         std::uint8_t low = m.byte(pos);
-        const std::int16_t value = SplitFlagBit(low);
-        const long long length = CombineBytes(low, m.byte(pos + 1));
-        const long long end = std::min(source + length, columns);
-        if (source < end) std::fill(row + source, row + end, static_cast<InhibitCell>(value));
-        source += length;
+        const bool isInhibited = SplitFlagBit(low) == 1;
+        const long long end = std::min(source + CombineBytes(low, m.byte(pos + 1)), columns);
+        if (isInhibited && source < end) inhibited.push_back({static_cast<int>(source), static_cast<int>(end)});
+        source = std::max(source, end);
     }
+    s.InhibitMap.writeRow(d, static_cast<int>(std::min(source, columns)), inhibited);
     return pos;
 }
 
@@ -147,7 +149,8 @@ void applyInhibitMap(Panel& panel, const std::string& message) {
     const std::int32_t firstDest = m.number(4);
     if (!inhibitBlocksFillMessage(m, count)) return;
     std::size_t pos = 6;
-    for (std::int32_t d = firstDest; d < firstDest + count; ++d) pos = applyInhibitBlock(m, pos, s, d);
+    std::vector<InhibitRun> inhibited;
+    for (std::int32_t d = firstDest; d < firstDest + count; ++d) pos = applyInhibitBlock(m, pos, s, d, inhibited);
     clearPending(s, PendingInhibitMap);
 }
 

@@ -2,6 +2,7 @@
 #include "files/NetworkFiles.h"
 #include "support/FakeView.h"
 #include "support/NdfFixtures.h"
+#include "support/OfferedSources.h"
 
 #include <QtTest>
 
@@ -132,7 +133,7 @@ private slots:
         QCOMPARE(s.Crosspoints[2].Sources[2], std::int16_t(6));
 
         QCOMPARE(s.InhibitMap.at(2, 1), std::int16_t(1));
-        QCOMPARE(s.InhibitMap.at(2, 3), std::int16_t(2));
+        QCOMPARE(s.InhibitMap.at(2, 3), std::int16_t(0));  // a 2 does not inhibit
 
         // destination 2 is fed from source 3, listed first
         QCOMPARE(s.DestIndex, 2);
@@ -243,10 +244,22 @@ private slots:
         r.dir.write("linhbt.ndf", LinhbtFile(1, 5, "19xA "));
         QVERIFY(ReadServerFiles(r.panel));
         QCOMPARE(r.s.InhibitMap.at(0, 0), std::int16_t(1));
-        QCOMPARE(r.s.InhibitMap.at(0, 1), std::int16_t(9));
+        QCOMPARE(r.s.InhibitMap.at(0, 1), std::int16_t(0));  // only 1 inhibits
         QCOMPARE(r.s.InhibitMap.at(0, 2), std::int16_t(0));
         QCOMPARE(r.s.InhibitMap.at(0, 3), std::int16_t(0));
         QCOMPARE(r.s.InhibitMap.at(0, 4), std::int16_t(0));
+    }
+
+    // Only the cells holding 1 hide a source from the selector; the row
+    // of the controlled destination mixes every kind of cell character.
+    void selectorSkipsExactlyTheInhibitedCells() {
+        Rig r;
+        r.dir.writeSmallSwitcher();  // list order of the source numbers: 3,0,1,2,4,5,6,7
+        r.dir.write("linhbt.ndf", LinhbtFile(4, 8, "11111111" "11111111" "1021x191" "11111111"));
+        r.s.OutputChannel = 2;
+        r.s.DisplayListFlags = "11111111";
+        QVERIFY(ReadServerFiles(r.panel));
+        QCOMPARE(OfferedSourceNumbers(r.panel, r.v), (std::set<int>{1, 2, 4, 6}));
     }
 
     void failures_data() {

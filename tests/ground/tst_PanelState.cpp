@@ -45,17 +45,6 @@ private slots:
         QFETCH(qlonglong, cycles);
         QCOMPARE(computeTimeOutCycles(refresh, timeOut), cycles);
     }
-
-    void inhibitTableOutsideReadsZero() {
-        InhibitTable t;
-        t.resize(2, 3);
-        t.set(1, 2, 1);
-        QCOMPARE(t.at(1, 2), std::int16_t(1));
-        QCOMPARE(t.at(2, 0), std::int16_t(0));
-        QCOMPARE(t.at(-1, 0), std::int16_t(0));
-        t.set(5, 5, 1);  // ignored
-        QVERIFY(t.byteSize() <= 2 * 6);  // at most two bytes a cell
-    }
 };
 
 QTEST_GUILESS_MAIN(TestPanelState)

@@ -109,6 +109,21 @@ private slots:
         QCOMPARE(RxPending(s).size(), std::size_t(60));
     }
 
+    // A buffer emptied after a large table gives its memory back; one that
+    // only ever held small messages keeps its storage for the next ones.
+    void emptiedBufferGivesLargeMemoryBack() {
+        PanelState s;
+        s.RxBuffer = hex("F8") + std::string(4 * 1024 * 1024, '\x01');
+        TrimBuffer(s, static_cast<std::int64_t>(s.RxBuffer.size()));
+        QVERIFY(s.RxBuffer.capacity() < 1024 * 1024);
+
+        s.RxBuffer.reserve(4096);
+        const std::size_t small = s.RxBuffer.capacity();
+        s.RxBuffer += hex("F5 F5");
+        DiscardFront(s, 2);
+        QCOMPARE(s.RxBuffer.capacity(), small);
+    }
+
     void findEomCountsFromThePendingBytes() {
         PanelState s;
         s.RxBuffer = hex("FC 0A 05");

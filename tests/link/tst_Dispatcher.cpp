@@ -283,6 +283,35 @@ private slots:
         QCOMPARE(link.sent(), std::string("F4"));  // the poll behind the flood
     }
 
+    // An inhibit map can be longer than any other message: a largest switcher
+    // with 1 % of its cells inhibited sends about twice the longest
+    // crosspoint map. Arriving in pieces, it is still taken whole.
+    void inhibitMapLongerThanAnyOtherMessageIsTaken() {
+        FakeLink link;
+        constexpr int Blocks = 240;
+        link.state.NumSources = 4;
+        link.state.NumDestinations = Blocks;
+        link.state.InhibitMap.resize(Blocks, 4);
+        link.state.PendingRequests = PendingInhibitMap;
+        std::string blocks;
+        for (int d = 0; d < Blocks; ++d) {
+            blocks += num14(16383) + hex(d == 7 ? "41 00" : "01 00");  // destination 7: source 0 inhibited
+            for (int run = 1; run < 16383; ++run) blocks += hex("00 00");
+        }
+        const std::string message = framed(0xF8, std::string(1, '\0') + num14(Blocks) + num14(0) + blocks);
+        QVERIFY(message.size() > 8 + std::size_t{16383} * (3 + 64 * 7));  // longer than the widest crosspoint map
+
+        const std::size_t chunk = 64 * 1024;
+        for (std::size_t at = 0; at < message.size(); at += chunk) {
+            link.state.RxBuffer.append(message, at, chunk);
+            while (ProcessCommand(link.panel)) {
+            }
+        }
+        QCOMPARE(link.state.PendingRequests, 0);
+        QCOMPARE(link.state.InhibitMap.at(7, 0), std::int16_t(1));
+        QCOMPARE(link.state.InhibitMap.at(6, 0), std::int16_t(0));
+    }
+
     void decoderRunsAgainWhileThePromptIsUp() {
         PanelState state;
         InitPanelState(state);

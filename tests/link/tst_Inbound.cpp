@@ -3,6 +3,7 @@
 
 #include "support/Bytes.h"
 #include "support/FakeLink.h"
+#include "support/OfferedSources.h"
 
 #include <QtTest>
 
@@ -479,6 +480,33 @@ private slots:
         QCOMPARE(link.state.InhibitMap.at(0, 3), std::int16_t(1));
         QCOMPARE(link.state.InhibitMap.at(1, 1), std::int16_t(1));
         QCOMPARE(link.state.InhibitMap.at(1, 2), std::int16_t(0));
+    }
+
+    // A row held as bits (most of its sources inhibited) rewritten by a
+    // block shorter than the sources: the block's runs replace the cells they
+    // cover, the rest keep theirs.
+    void inhibitBlockOverABitRow() {
+        FakeLink link;
+        link.state.NumSources = 200;
+        link.state.InhibitMap.resize(4, 200);
+        for (int source = 0; source < 150; ++source) link.state.InhibitMap.set(1, source, 1);
+        // 10 free, 5 inhibited, 5 free: sources 0..19
+        ProcessInhibitMap(link.panel, inhibitMap(1, 1, num14(3) + hex("0A 00 45 00 05 00")));
+        for (int source = 0; source < 200; ++source) {
+            const bool inhibited = (source >= 10 && source < 15) || (source >= 20 && source < 150);
+            QCOMPARE(link.state.InhibitMap.at(1, source), std::int16_t(inhibited ? 1 : 0));
+        }
+    }
+
+    void selectorSkipsExactlyTheInhibitedSources() {
+        FakeLink link;
+        loadSmallSwitcher(link);
+        link.state.DisplayListFlags = "1111";
+        link.view.input = "S0";
+        link.view.selMax = 3;
+        // destination 1 (the controlled one): sources 1 and 3 inhibited
+        ProcessInhibitMap(link.panel, inhibitMap(2, 0, num14(1) + hex("04 00") + num14(4) + hex("01 00 41 00 01 00 41 00")));
+        QCOMPARE(OfferedSourceNumbers(link.panel, link.view), (std::set<int>{0, 2}));
     }
 
     void inhibitMapRejected_data() {
