@@ -14,6 +14,7 @@
 #include "dialogs/PasswordBox.h"
 #include "files/Config.h"
 #include "files/NetworkFiles.h"
+#include "ground/Failover.h"
 #include "link/Connection.h"
 #include "platform/WindowZOrder.h"
 
@@ -116,16 +117,17 @@ void nameInputsAfterLabels(QWidget* dialog) {
 }
 
 // Restores a text field when the scope ends, however it ends.
+template <typename Field>
 class RestoreOnExit {
 public:
-    explicit RestoreOnExit(std::string& field) : field_(field), saved_(field) {}
+    explicit RestoreOnExit(Field& field) : field_(field), saved_(field) {}
     ~RestoreOnExit() { field_ = std::move(saved_); }
     RestoreOnExit(const RestoreOnExit&) = delete;
     RestoreOnExit& operator=(const RestoreOnExit&) = delete;
 
 private:
-    std::string& field_;
-    std::string saved_;
+    Field& field_;
+    Field saved_;
 };
 
 }  // namespace
@@ -490,7 +492,9 @@ void SetupDialog::verify() {
         bool read = false;
         {
             const RestoreOnExit keep(s.ServerPath);  // the panel keeps running on its own directory
+            const RestoreOnExit keepActive(s.ActiveServer);
             s.ServerPath = candidate;
+            s.ActiveServer = ServerRole::Main;
             read = ReadAlphaFile(panel_);
         }
         if (!read) {
@@ -586,7 +590,7 @@ bool SetupDialog::acceptIpSettings() {
         v.setStatusText(1, texts::SwitcherLinkNc);
         v.setMenuEnabled(MainMenu::Connect, true);
     }
-    if (linkChanged) ConnectToServer(panel_);
+    if (linkChanged) ConnectToMainServer(panel_);
     return true;
 }
 
@@ -595,7 +599,7 @@ void SetupDialog::leaveIpMode() {
     if (inFileMode(s)) return;
     s.TcpIpMode = False;
     if (!isFalse(s.SalvoMode)) ToggleSalvoMode(panel_);  // salvos exist only over TCP/IP
-    DisconnectFromServer(panel_);
+    StopConnecting(panel_);
     panel_.view.setMenuEnabled(MainMenu::Connect, false);
     panel_.view.setMenuEnabled(MainMenu::SalvoMode, false);
 }
@@ -637,6 +641,8 @@ bool SetupDialog::readChosenServerFiles() {
     PanelState& s = panel_.state;
     PanelView& v = panel_.view;
     s.ServerPath = chosenServerPath();
+    ApplyFailover(s, FailoverEvent::ConnectRequested, SwitchReason::ConnectRequested);  // the main directory first
+    s.FilesFailedOver = false;
     const std::int32_t replacedOutput = s.OutputChannel;
     if (const DestinationEntry* chosen = chosenEntry(); chosen && chosen->isDestination())
         s.OutputChannel = chosen->number;
