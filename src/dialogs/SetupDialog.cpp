@@ -4,14 +4,15 @@
 
 #include "display/Selector.h"
 #include "dialogs/AccessibleNames.h"
+#include "dialogs/BackupServerDialog.h"
 #include "dialogs/DialogSize.h"
 #include "dialogs/DialogText.h"
 #include "dialogs/DirectoryList.h"
 #include "dialogs/HoverHelp.h"
-#include "dialogs/IpAddress.h"
 #include "dialogs/KeyFilter.h"
 #include "dialogs/LeadingNumber.h"
 #include "dialogs/PasswordBox.h"
+#include "dialogs/ServerChecks.h"
 #include "files/Config.h"
 #include "files/NetworkFiles.h"
 #include "ground/Failover.h"
@@ -43,12 +44,9 @@ namespace {
 // Operator messages, exactly as shown.
 const std::string InvalidDrive = "Invalid Drive";
 const std::string DriveErrorText = "Drive Error!";
-const std::string AlphaFileNotFound = "Server Alphas Data File Not Found!";
 const std::string LocationVerified =
     "TRQ Gridhost location has been verified.\rYou may now select the Destination to be\r"
     "controlled and set the Stay on Top option";
-const std::string BadIpAddress = "Please Enter IP Address In The Following Format: 192.168.1.1";
-const std::string BadIpPort = "Invalid IP Port #. Please reenter a number between 1 and 65535";
 const std::string Between1And3600 = "Please enter a value between 1 and 3600";
 const std::string Between1And32500 = "Please enter a value between 1 and 32500";
 const std::string ServerFilesUnreadable = "Error Reading Server Information Files";
@@ -63,12 +61,6 @@ const QString OddNumberTip = QStringLiteral("IP Port used to by TRQ Server Modul
 
 // Paths are kept in the file system's own 8-bit encoding, as the file readers
 // hand them to the operating system.
-
-std::string withTrailingSeparator(std::string path) {
-    const char separator = QDir::separator().toLatin1();
-    if (path.empty() || path.back() != separator) path += separator;
-    return path;
-}
 
 std::string withoutTrailingSeparator(std::string path) {
     const char separator = QDir::separator().toLatin1();
@@ -149,6 +141,10 @@ SetupDialog::SetupDialog(Panel& panel, QWidget* parent) : QDialog(parent), panel
     cmdVerifyServer_->setObjectName("cmdVerifyServer");
     cmdVerifyServer_->setToolTip("Verify server location");
     cmdVerifyServer_->setAutoDefault(false);
+    cmdBackupServer_ = new QPushButton("&Backup Server...", this);
+    cmdBackupServer_->setObjectName("cmdBackupServer");
+    cmdBackupServer_->setToolTip("Backup server for the mode shown");
+    cmdBackupServer_->setAutoDefault(false);
     cmdCancel_ = new QPushButton("&Cancel", this);
     cmdCancel_->setObjectName("cmdCancel");
     cmdCancel_->setToolTip("Abort any changes and exit");
@@ -176,6 +172,7 @@ SetupDialog::SetupDialog(Panel& panel, QWidget* parent) : QDialog(parent), panel
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cmdVerifyServer_);
+    buttons->addWidget(cmdBackupServer_);
     buttons->addStretch();
     buttons->addWidget(cmdOk_);
     buttons->addWidget(cmdCancel_);
@@ -206,6 +203,7 @@ SetupDialog::SetupDialog(Panel& panel, QWidget* parent) : QDialog(parent), panel
     connect(drvDrive_, &QComboBox::currentIndexChanged, this, &SetupDialog::driveChosen);
     connect(dirDirectory_, &DirectoryList::pathChanged, this, &SetupDialog::directoryChanged);
     connect(cmdVerifyServer_, &QPushButton::clicked, this, &SetupDialog::verify);
+    connect(cmdBackupServer_, &QPushButton::clicked, this, &SetupDialog::editBackupServer);
     connect(cmdOk_, &QPushButton::clicked, this, &SetupDialog::ok);
     connect(cmdCancel_, &QPushButton::clicked, this, &SetupDialog::reject);
 }
@@ -315,7 +313,7 @@ void SetupDialog::buildHelp() {
         {"lblTimeOut", T::TimeOut},  {"frDirSelect", T::DirectorySelect}, {"drvDrive", {}},
         {"dirDirectory", {}},        {"lbDriveName", {}},                {"lblDirName", {}},
         {"ChkHideInhibits", T::HideInhibits}, {"cmboOutputSelect", {}},  {"lblDestinationSelect", {}},
-        {"chkStayOnTop", T::StayOnTop}, {"cmdVerifyServer", {}},         {"cmdCancel", T::Cancel},
+        {"chkStayOnTop", T::StayOnTop}, {"cmdVerifyServer", {}},         {"cmdBackupServer", {}},  {"cmdCancel", T::Cancel},
         {"cmdOk", T::Ok},            {"frmSetupHelp", {}},               {"lblHelp", {}},
     };
     help_ = new HoverHelp(lblHelp_, [this] { return optTCPIP_->isChecked(); }, this);
@@ -459,7 +457,14 @@ void SetupDialog::showDriveOfDirectory() {
 }
 
 std::string SetupDialog::chosenServerPath() const {
-    return withTrailingSeparator(pathFromQt(QDir::toNativeSeparators(dirDirectory_->path())));
+    return ServerPathOf(*dirDirectory_);
+}
+
+// --- Backup server of the mode shown ---
+
+void SetupDialog::editBackupServer() {
+    BackupServerDialog dialog(panel_, optTCPIP_->isChecked(), this);
+    dialog.exec();
 }
 
 // --- Verify Server Location ---
@@ -554,23 +559,14 @@ bool SetupDialog::acceptIpSettings() {
     PanelState& s = panel_.state;
     PanelView& v = panel_.view;
 
-    std::string address = fromQt(txtIP_->text());
-    if (!ValidateIpAddress(address)) {
-        v.messageBox(BadIpAddress, "Data Format Error", MsgIcon::Critical);
-        txtIP_->setText(toQt(s.IpAddress));
-        txtIP_->setFocus();
-        return false;
-    }
-    txtIP_->setText(toQt(address));
-
-    const double port = LeadingNumber(fromQt(txtIpPort_->text()));
-    if (!(port >= 1 && port <= 65535)) {
-        v.messageBox(BadIpPort, "Port Error", MsgIcon::None);
-        return false;
-    }
+    const auto checkedAddress = CheckedIpAddress(txtIP_, s.IpAddress, v);
+    if (!checkedAddress) return false;
+    const std::string& address = *checkedAddress;
+    const auto port = CheckedIpPort(txtIpPort_, v);
+    if (!port) return false;
 
     bool linkChanged = false;
-    const auto wholePort = static_cast<std::int32_t>(std::nearbyint(port));  // ties to even
+    const std::int32_t wholePort = *port;
     if (wholePort != s.IpPort) {
         s.IpPort = wholePort;
         DisconnectFromServer(panel_);

@@ -194,7 +194,7 @@ void ConnectToServer(Panel& panel) {
     const std::int32_t port = ActiveIpPort(s);
     TraceConnectAttempt(address, port);
     const bool backup = HasTcpBackup(s);
-    if (backup) s.FailoverArmed = true;
+    s.FailoverArmed = true;  // a backup set later still takes over on a failure
     const bool started = panel.socket && panel.socket->connectToHost(address, port);
     s.ConnectAttemptPending = started && backup;
     s.UnansweredPolls = 0;
