@@ -57,7 +57,7 @@ bool holdsServerNames(const std::string& path) {
 BackupServerDialog::BackupServerDialog(Panel& panel, bool tcpIpMode, QWidget* parent)
     : QDialog(parent), panel_(panel), tcpIpMode_(tcpIpMode) {
     setObjectName("frmBackupServer");
-    setWindowTitle(tcpIpMode ? "Backup Server (TCP/IP Mode)" : "Backup Server (File Mode)");
+    setWindowTitle(tcpIpMode ? "Backup Server for TCP/IP Mode" : "Backup Server for File Mode");
     setModal(true);
 
     cmdNoBackup_ = makeButton(this, "cmdNoBackup", "&No Backup", "Use no backup server");
