@@ -290,6 +290,13 @@ shoot pgm "User Login" login.png
 say pgm "click cmdOk"
 wait_modal pgm frmKVR3file
 shoot pgm "KVR-3 Routelet Setup" setup-tcp.png
+# The backup server of TCP/IP Mode, with an example address.
+say pgm "click cmdBackupServer"
+wait_modal pgm frmBackupServer
+say pgm "type txtBackupIP 192.168.1.2"
+shoot pgm "Backup Server for TCP/IP Mode" backup-server.png
+say pgm "click cmdCancel"
+wait_modal pgm frmKVR3file
 say pgm "click cmdCancel"
 wait_modal pgm ""
 

@@ -73,6 +73,8 @@ QString consoleHelp()
         "  link down|up             take the server's serial link to the switcher down or up\n"
         "  salvo N                  execute salvo N\n"
         "  drop                     close every TCP connection\n"
+        "  pause                    stop answering, connections kept (File Mode: Status.ndf hidden)\n"
+        "  resume                   answer again after pause\n"
         "  query                    send a device query to every connected panel\n"
         "  show                     list channels, routes, inhibits and salvos\n"
         "  help                     this list\n"
@@ -135,6 +137,8 @@ bool runConsoleCommand(Simulator& sim, const QString& line)
             sim.executeSalvo(a, QStringLiteral("console"));
     } else if (command == QLatin1String("drop")) {
         sim.dropConnections();
+    } else if (command == QLatin1String("pause") || command == QLatin1String("resume")) {
+        sim.setPaused(command == QLatin1String("pause"));
     } else if (command == QLatin1String("query")) {
         sim.sendDeviceQuery();
     } else {

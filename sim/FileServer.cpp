@@ -120,8 +120,23 @@ void FileServer::markDirty(DataFile file)
     flush();
 }
 
+void FileServer::setPaused(bool paused)
+{
+    paused_ = paused;
+    if (paused) {
+        std::error_code ec;
+        fs::remove(dir_ / ndf::StatusName, ec);
+        return;
+    }
+    for (const DataFile file : {Names, Map, Inhibits, Status})
+        dirty_[file] = true;
+    flush();
+}
+
 void FileServer::flush()
 {
+    if (paused_)
+        return;
     for (auto& [file, dirty] : dirty_)
         if (dirty && write(file))
             dirty = false;
@@ -160,6 +175,8 @@ bool FileServer::write(DataFile file)
 
 void FileServer::pollCommandFiles()
 {
+    if (paused_)
+        return;
     consume(ndf::NarrowCommandName, 2);
     consume(ndf::WideCommandName, 4);
 }

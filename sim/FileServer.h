@@ -41,6 +41,12 @@ public:
     void inhibitsChanged() { markDirty(Inhibits); }
     void linkChanged() { markDirty(Status); }
 
+    // Paused, the server writes nothing, takes no command file and hides its
+    // status file, as a server that stopped answering; resumed, it writes
+    // every file again.
+    void setPaused(bool paused);
+    bool paused() const { return paused_; }
+
     // One look at the command files; the timer calls it every PollIntervalMs.
     void pollCommandFiles();
     std::uint8_t mapCounter() const { return mapCounter_; }
@@ -64,6 +70,7 @@ private:
     std::filesystem::path dir_;
     bool fixed_;
     std::uint8_t mapCounter_ = 0;
+    bool paused_ = false;
     std::map<DataFile, bool> dirty_;
     std::map<std::string, std::chrono::steady_clock::time_point> shortSince_;
     QTimer poll_;

@@ -153,6 +153,15 @@ void Simulator::dropConnections()
     tcp_->dropAll();
 }
 
+void Simulator::setPaused(bool paused)
+{
+    if (tcp_)
+        tcp_->setPaused(paused);
+    if (files_)
+        files_->setPaused(paused);
+    print_(paused ? QStringLiteral("paused: not answering") : QStringLiteral("answering again"));
+}
+
 void Simulator::sendDeviceQuery()
 {
     if (!tcp_) {

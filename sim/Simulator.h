@@ -35,6 +35,9 @@ public:
     bool setInhibit(int destination, int source, bool inhibited);
     void setLink(bool up);
     void dropConnections();
+    // Stops answering (TCP) or writing the data files (File Mode) without
+    // closing anything, and starts again.
+    void setPaused(bool paused);
     void sendDeviceQuery();
     void print(const QString& line) const { print_(line); }
 

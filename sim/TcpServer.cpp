@@ -146,6 +146,8 @@ bool TcpServer::repliesBackedUp(Session& session)
 // time, so that reading stops as soon as the replies pile up.
 void TcpServer::receive(QTcpSocket* socket)
 {
+    if (paused_)
+        return;  // what arrives waits in the socket until resumed
     while (Session* session = find(socket)) {
         if (session->closing || repliesBackedUp(*session))
             return;
@@ -292,8 +294,22 @@ const wire::Bytes& TcpServer::tableReply(int mask)
     return tableReply_->bytes;
 }
 
+void TcpServer::setPaused(bool paused)
+{
+    paused_ = paused;
+    if (paused)
+        return;
+    std::vector<QTcpSocket*> sockets;
+    for (auto& session : sessions_)
+        sockets.push_back(session->socket);
+    for (QTcpSocket* socket : sockets)
+        receive(socket);
+}
+
 void TcpServer::send(Session& session, const wire::Bytes& message)
 {
+    if (paused_)
+        return;
     QTcpSocket* socket = session.socket;
     if (!socket || session.closing || socket->state() != QAbstractSocket::ConnectedState)
         return;

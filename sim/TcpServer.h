@@ -63,6 +63,10 @@ public:
     void linkChanged();
     void sendDeviceQuery();
     void dropAll();
+    // Paused, the server reads nothing and sends nothing, but keeps every
+    // connection open: a panel sees a server that has stopped answering.
+    void setPaused(bool paused);
+    bool paused() const { return paused_; }
 
 signals:
     void crosspointRequested(int source, int destination, const QString& panel);
@@ -94,6 +98,7 @@ private:
     wire::Bytes expectedPassword_;
     int expectedCharacters_ = 0;
     bool passwordRequired_ = false;
+    bool paused_ = false;
     int nextPanelNumber_ = 1;
     int maxPanels_ = DefaultMaxPanels;
     // The last answer to a table request: built once for as long as the

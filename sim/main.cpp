@@ -38,7 +38,9 @@ QString usageText(const QCommandLineParser& parser)
             "Examples:\n"
             "  routelet-sim --dir /tmp/server           File Mode, demo switcher\n"
             "  routelet-sim --port 1250 --type 1301     TCP/IP Mode with an OFF source\n"
-            "  routelet-sim --port 1250 --password-file pw.txt --describe studio.txt\n");
+            "  routelet-sim --port 1250 --password-file pw.txt --describe studio.txt\n"
+            "  routelet-sim --port 1250 & routelet-sim --port 1251   a main and a backup server\n"
+            "  (pause in one of them stops its answers without closing its connections)\n");
 }
 
 bool readNumber(const QCommandLineParser& parser, const QString& name, std::optional<int>& value, QString& error)

@@ -4,16 +4,18 @@
 
 #include "display/Selector.h"
 #include "dialogs/AccessibleNames.h"
+#include "dialogs/BackupServerDialog.h"
 #include "dialogs/DialogSize.h"
 #include "dialogs/DialogText.h"
 #include "dialogs/DirectoryList.h"
 #include "dialogs/HoverHelp.h"
-#include "dialogs/IpAddress.h"
 #include "dialogs/KeyFilter.h"
 #include "dialogs/LeadingNumber.h"
 #include "dialogs/PasswordBox.h"
+#include "dialogs/ServerChecks.h"
 #include "files/Config.h"
 #include "files/NetworkFiles.h"
+#include "ground/Failover.h"
 #include "link/Connection.h"
 #include "platform/WindowZOrder.h"
 
@@ -42,12 +44,9 @@ namespace {
 // Operator messages, exactly as shown.
 const std::string InvalidDrive = "Invalid Drive";
 const std::string DriveErrorText = "Drive Error!";
-const std::string AlphaFileNotFound = "Server Alphas Data File Not Found!";
 const std::string LocationVerified =
     "TRQ Gridhost location has been verified.\rYou may now select the Destination to be\r"
     "controlled and set the Stay on Top option";
-const std::string BadIpAddress = "Please Enter IP Address In The Following Format: 192.168.1.1";
-const std::string BadIpPort = "Invalid IP Port #. Please reenter a number between 1 and 65535";
 const std::string Between1And3600 = "Please enter a value between 1 and 3600";
 const std::string Between1And32500 = "Please enter a value between 1 and 32500";
 const std::string ServerFilesUnreadable = "Error Reading Server Information Files";
@@ -62,12 +61,6 @@ const QString OddNumberTip = QStringLiteral("IP Port used to by TRQ Server Modul
 
 // Paths are kept in the file system's own 8-bit encoding, as the file readers
 // hand them to the operating system.
-
-std::string withTrailingSeparator(std::string path) {
-    const char separator = QDir::separator().toLatin1();
-    if (path.empty() || path.back() != separator) path += separator;
-    return path;
-}
 
 std::string withoutTrailingSeparator(std::string path) {
     const char separator = QDir::separator().toLatin1();
@@ -116,16 +109,17 @@ void nameInputsAfterLabels(QWidget* dialog) {
 }
 
 // Restores a text field when the scope ends, however it ends.
+template <typename Field>
 class RestoreOnExit {
 public:
-    explicit RestoreOnExit(std::string& field) : field_(field), saved_(field) {}
+    explicit RestoreOnExit(Field& field) : field_(field), saved_(field) {}
     ~RestoreOnExit() { field_ = std::move(saved_); }
     RestoreOnExit(const RestoreOnExit&) = delete;
     RestoreOnExit& operator=(const RestoreOnExit&) = delete;
 
 private:
-    std::string& field_;
-    std::string saved_;
+    Field& field_;
+    Field saved_;
 };
 
 }  // namespace
@@ -147,6 +141,10 @@ SetupDialog::SetupDialog(Panel& panel, QWidget* parent) : QDialog(parent), panel
     cmdVerifyServer_->setObjectName("cmdVerifyServer");
     cmdVerifyServer_->setToolTip("Verify server location");
     cmdVerifyServer_->setAutoDefault(false);
+    cmdBackupServer_ = new QPushButton("&Backup Server...", this);
+    cmdBackupServer_->setObjectName("cmdBackupServer");
+    cmdBackupServer_->setToolTip("Backup server for the mode shown");
+    cmdBackupServer_->setAutoDefault(false);
     cmdCancel_ = new QPushButton("&Cancel", this);
     cmdCancel_->setObjectName("cmdCancel");
     cmdCancel_->setToolTip("Abort any changes and exit");
@@ -174,6 +172,7 @@ SetupDialog::SetupDialog(Panel& panel, QWidget* parent) : QDialog(parent), panel
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cmdVerifyServer_);
+    buttons->addWidget(cmdBackupServer_);
     buttons->addStretch();
     buttons->addWidget(cmdOk_);
     buttons->addWidget(cmdCancel_);
@@ -204,6 +203,7 @@ SetupDialog::SetupDialog(Panel& panel, QWidget* parent) : QDialog(parent), panel
     connect(drvDrive_, &QComboBox::currentIndexChanged, this, &SetupDialog::driveChosen);
     connect(dirDirectory_, &DirectoryList::pathChanged, this, &SetupDialog::directoryChanged);
     connect(cmdVerifyServer_, &QPushButton::clicked, this, &SetupDialog::verify);
+    connect(cmdBackupServer_, &QPushButton::clicked, this, &SetupDialog::editBackupServer);
     connect(cmdOk_, &QPushButton::clicked, this, &SetupDialog::ok);
     connect(cmdCancel_, &QPushButton::clicked, this, &SetupDialog::reject);
 }
@@ -313,7 +313,7 @@ void SetupDialog::buildHelp() {
         {"lblTimeOut", T::TimeOut},  {"frDirSelect", T::DirectorySelect}, {"drvDrive", {}},
         {"dirDirectory", {}},        {"lbDriveName", {}},                {"lblDirName", {}},
         {"ChkHideInhibits", T::HideInhibits}, {"cmboOutputSelect", {}},  {"lblDestinationSelect", {}},
-        {"chkStayOnTop", T::StayOnTop}, {"cmdVerifyServer", {}},         {"cmdCancel", T::Cancel},
+        {"chkStayOnTop", T::StayOnTop}, {"cmdVerifyServer", {}},         {"cmdBackupServer", {}},  {"cmdCancel", T::Cancel},
         {"cmdOk", T::Ok},            {"frmSetupHelp", {}},               {"lblHelp", {}},
     };
     help_ = new HoverHelp(lblHelp_, [this] { return optTCPIP_->isChecked(); }, this);
@@ -457,7 +457,14 @@ void SetupDialog::showDriveOfDirectory() {
 }
 
 std::string SetupDialog::chosenServerPath() const {
-    return withTrailingSeparator(pathFromQt(QDir::toNativeSeparators(dirDirectory_->path())));
+    return ServerPathOf(*dirDirectory_);
+}
+
+// --- Backup server of the mode shown ---
+
+void SetupDialog::editBackupServer() {
+    BackupServerDialog dialog(panel_, optTCPIP_->isChecked(), this);
+    dialog.exec();
 }
 
 // --- Verify Server Location ---
@@ -490,7 +497,9 @@ void SetupDialog::verify() {
         bool read = false;
         {
             const RestoreOnExit keep(s.ServerPath);  // the panel keeps running on its own directory
+            const RestoreOnExit keepActive(s.ActiveServer);
             s.ServerPath = candidate;
+            s.ActiveServer = ServerRole::Main;
             read = ReadAlphaFile(panel_);
         }
         if (!read) {
@@ -550,23 +559,14 @@ bool SetupDialog::acceptIpSettings() {
     PanelState& s = panel_.state;
     PanelView& v = panel_.view;
 
-    std::string address = fromQt(txtIP_->text());
-    if (!ValidateIpAddress(address)) {
-        v.messageBox(BadIpAddress, "Data Format Error", MsgIcon::Critical);
-        txtIP_->setText(toQt(s.IpAddress));
-        txtIP_->setFocus();
-        return false;
-    }
-    txtIP_->setText(toQt(address));
-
-    const double port = LeadingNumber(fromQt(txtIpPort_->text()));
-    if (!(port >= 1 && port <= 65535)) {
-        v.messageBox(BadIpPort, "Port Error", MsgIcon::None);
-        return false;
-    }
+    const auto checkedAddress = CheckedIpAddress(txtIP_, s.IpAddress, v);
+    if (!checkedAddress) return false;
+    const std::string& address = *checkedAddress;
+    const auto port = CheckedIpPort(txtIpPort_, v);
+    if (!port) return false;
 
     bool linkChanged = false;
-    const auto wholePort = static_cast<std::int32_t>(std::nearbyint(port));  // ties to even
+    const std::int32_t wholePort = *port;
     if (wholePort != s.IpPort) {
         s.IpPort = wholePort;
         DisconnectFromServer(panel_);
@@ -586,7 +586,7 @@ bool SetupDialog::acceptIpSettings() {
         v.setStatusText(1, texts::SwitcherLinkNc);
         v.setMenuEnabled(MainMenu::Connect, true);
     }
-    if (linkChanged) ConnectToServer(panel_);
+    if (linkChanged) ConnectToMainServer(panel_);
     return true;
 }
 
@@ -595,7 +595,7 @@ void SetupDialog::leaveIpMode() {
     if (inFileMode(s)) return;
     s.TcpIpMode = False;
     if (!isFalse(s.SalvoMode)) ToggleSalvoMode(panel_);  // salvos exist only over TCP/IP
-    DisconnectFromServer(panel_);
+    StopConnecting(panel_);
     panel_.view.setMenuEnabled(MainMenu::Connect, false);
     panel_.view.setMenuEnabled(MainMenu::SalvoMode, false);
 }
@@ -637,6 +637,8 @@ bool SetupDialog::readChosenServerFiles() {
     PanelState& s = panel_.state;
     PanelView& v = panel_.view;
     s.ServerPath = chosenServerPath();
+    ApplyFailover(s, FailoverEvent::ConnectRequested, SwitchReason::ConnectRequested);  // the main directory first
+    s.FilesFailedOver = false;
     const std::int32_t replacedOutput = s.OutputChannel;
     if (const DestinationEntry* chosen = chosenEntry(); chosen && chosen->isDestination())
         s.OutputChannel = chosen->number;

@@ -66,6 +66,7 @@ private:
     std::string chosenServerPath() const;
 
     void verify();
+    void editBackupServer();
 
     // OK, step by step; each returns false when it has shown a message
     void ok();
@@ -103,6 +104,7 @@ private:
     QComboBox* cmboOutputSelect_ = nullptr;
     QCheckBox* chkStayOnTop_ = nullptr;
     QPushButton* cmdVerifyServer_ = nullptr;
+    QPushButton* cmdBackupServer_ = nullptr;
     QPushButton* cmdCancel_ = nullptr;
     QPushButton* cmdOk_ = nullptr;
     QLabel* lblHelp_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "files/NdfFileAccess.h"
 #include "files/NdfReaders.h"
+#include "ground/Failover.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -15,7 +16,7 @@ namespace {
 
 
 std::filesystem::path inServerPath(const PanelState& s, const char* fileName) {
-    return std::filesystem::path(s.ServerPath + fileName);
+    return std::filesystem::path(ActiveServerPath(s) + fileName);
 }
 
 enum class FileTime { Absent, Unchanged, Changed };

@@ -1,5 +1,7 @@
 #include "files/NetworkFiles.h"
 
+#include "ground/Failover.h"
+
 #include "display/ChannelError.h"
 #include "files/TraceFileMode.h"
 #include "files/NdfTables.h"
@@ -64,7 +66,7 @@ void showFirstDisplay(Panel& panel) {
     const std::string& preset = s.SourceList.at(static_cast<std::size_t>(s.PresetIndex));
     v.setPresetColor(s.PresetColor);
     v.setPresetText(preset);
-    v.setStatusText(3, s.ServerPath);
+    v.setStatusText(3, ActiveServerPath(s));
     v.setStatusText(2, texts::destControlled(s.DestList.at(static_cast<std::size_t>(s.DestIndex))));
 }
 

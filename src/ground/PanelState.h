@@ -49,6 +49,9 @@ constexpr std::int32_t PendingInhibitMap = 0x1000;
 constexpr std::int32_t PendingSalvos = 0x4000;
 constexpr std::int32_t PendingAll = 0x5380;
 
+// Which of the two servers the panel uses (see ground/Failover.h).
+enum class ServerRole : std::uint8_t { Main, Backup };
+
 // What is routed to one destination.
 struct OutputRec {
     static constexpr int MaxEntries = 65;
@@ -85,6 +88,11 @@ struct PanelState {
     std::string UserPassword;
     std::string AppDir;                // ends in a directory separator
 
+    // --- backup server (routelet.ini); empty address or path: no backup ---
+    std::string BackupIpAddress;
+    std::int32_t BackupIpPort = 1250;
+    std::string BackupServerPath;       // ends in a directory separator
+
     // --- link and run-time state ---
     VbBool SwitcherLinkOk = False;
     std::uint8_t StatusByte = 0;
@@ -95,6 +103,16 @@ struct PanelState {
     bool TablesUnreadAfterLoss = false;
     VbBool ServerLost = False;
     VbBool SocketConnected = False;
+    ServerRole ActiveServer = ServerRole::Main;
+    // TCP/IP with a backup: a connection attempt is under way (neither the
+    // connected nor the closed event has come yet).
+    bool ConnectAttemptPending = false;
+    // TCP/IP with a backup: the operator wants a connection, so a failure
+    // moves on to the other server instead of staying disconnected.
+    bool FailoverArmed = false;
+    // File Mode: the panel moved to the other directory after a loss and no
+    // cycle has completed since.
+    bool FilesFailedOver = false;
     std::int32_t PendingRequests = PendingAll;
     std::int16_t SwitcherType = 0;
     VbBool LoginOk = False;

@@ -20,6 +20,7 @@
 #include "link/Outbound.h"
 #include "link/RxDrain.h"
 #include "link/TraceSummary.h"
+#include "ground/Failover.h"
 #include "ground/TcpSocket.h"
 
 #include <exception>
@@ -129,6 +130,38 @@ void retryTableRequests(Panel& panel) {
     }
 }
 
+enum class NextAttempt { Now, NextTick };
+
+// With a backup, a failure of the server in use sends the next attempt to
+// the other one. A connection that worked is replaced at once; a failed
+// attempt waits for the next tick, so two dead servers are tried in turn at
+// the poll pace rather than in a tight loop.
+void moveToOtherServer(Panel& panel, SwitchReason why, NextAttempt when) {
+    PanelState& s = panel.state;
+    if (!s.FailoverArmed || !HasTcpBackup(s)) return;
+    if (ApplyFailover(s, FailoverEvent::Failed, why)) panel.view.setStatusText(3, ActiveIpAddress(s));
+    if (when == NextAttempt::Now) ConnectToServer(panel);
+}
+
+// With a backup and no connection, the tick makes the next attempt instead
+// of polling; an attempt that neither connects nor fails within the time-out
+// counts as failed. True when the tick is used up.
+bool attemptInsteadOfPoll(Panel& panel) {
+    PanelState& s = panel.state;
+    if (!s.FailoverArmed || !HasTcpBackup(s) || isTrue(s.SocketConnected)) return false;
+    if (!s.ConnectAttemptPending) {
+        ConnectToServer(panel);
+        return true;
+    }
+    if (++s.UnansweredPolls <= s.IpTimeOut) return true;
+    TraceLinkEvent("connect attempt timed out");
+    closeSocket(panel);
+    s.ConnectAttemptPending = false;
+    s.UnansweredPolls = 0;
+    moveToOtherServer(panel, SwitchReason::ConnectFailed, NextAttempt::NextTick);
+    return true;
+}
+
 // IpTimeOut counts ticks: a server silent for more than IpTimeOut polls is
 // dropped on the (IpTimeOut + 2)-th tick after its last answer.
 void pollOrTimeOut(Panel& panel) {
@@ -137,6 +170,7 @@ void pollOrTimeOut(Panel& panel) {
         TraceTimeOut(s.UnansweredPolls);
         DisconnectFromServer(panel);
         s.UnansweredPolls = 0;
+        moveToOtherServer(panel, SwitchReason::TimedOut, NextAttempt::Now);
         return;
     }
     ++s.UnansweredPolls;
@@ -155,13 +189,37 @@ void readFromSocket(Panel& panel) {
 }  // namespace
 
 void ConnectToServer(Panel& panel) {
-    const PanelState& s = panel.state;
-    TraceConnectAttempt(s.IpAddress, s.IpPort);
-    const bool started = panel.socket && panel.socket->connectToHost(s.IpAddress, s.IpPort);
+    PanelState& s = panel.state;
+    const std::string& address = ActiveIpAddress(s);
+    const std::int32_t port = ActiveIpPort(s);
+    TraceConnectAttempt(address, port);
+    const bool backup = HasTcpBackup(s);
+    s.FailoverArmed = true;  // a backup set later still takes over on a failure
+    const bool started = panel.socket && panel.socket->connectToHost(address, port);
+    s.ConnectAttemptPending = started && backup;
+    s.UnansweredPolls = 0;
     if (started) return;  // the connected or the closed event follows
     TraceLinkEvent("connect attempt could not start");
     closeSocket(panel);
-    panel.view.messageBox(UnableToConnect, ProgramTitle, MsgIcon::None, MsgButtons::Ok);
+    // With a backup the other server is tried on the next tick; a message
+    // box per attempt would pile up while both servers are unreachable.
+    if (backup)
+        moveToOtherServer(panel, SwitchReason::ConnectFailed, NextAttempt::NextTick);
+    else
+        panel.view.messageBox(UnableToConnect, ProgramTitle, MsgIcon::None, MsgButtons::Ok);
+}
+
+void ConnectToMainServer(Panel& panel) {
+    PanelState& s = panel.state;
+    if (ApplyFailover(s, FailoverEvent::ConnectRequested, SwitchReason::ConnectRequested))
+        panel.view.setStatusText(3, ActiveIpAddress(s));
+    ConnectToServer(panel);
+}
+
+void StopConnecting(Panel& panel) {
+    panel.state.FailoverArmed = false;
+    panel.state.ConnectAttemptPending = false;
+    DisconnectFromServer(panel);
 }
 
 void DisconnectFromServer(Panel& panel) {
@@ -202,9 +260,13 @@ void OnSocketConnected(Panel& panel) {
     s.RxEarlierConnectionBytes = RxPending(s).size();
     if (s.RxEarlierConnectionBytes > 0) panel.view.setTimerEnabled(MainTimer::Decode, true);
     s.SocketConnected = True;
+    s.ConnectAttemptPending = false;
     panel.view.setMenuCaption(MainMenu::Connect, MenuDisconnect);
     s.UnansweredPolls = 0;
     panel.view.setCaption(texts::CaptionConnected);
+    // With a backup the first poll goes out at once, so that after a switch
+    // the server's tables follow within one poll period.
+    if (s.FailoverArmed && HasTcpBackup(s)) quietly([&] { pollOrTimeOut(panel); });
 }
 
 void OnSocketDataArrival(Panel& panel) {
@@ -217,7 +279,15 @@ void OnSocketDataArrival(Panel& panel) {
 }
 
 void OnSocketClosed(Panel& panel) {
-    tearDownConnection(panel, "connection closed by the server or the network", ControlledStatus::Keep);
+    PanelState& s = panel.state;
+    const bool attemptFailed = s.ConnectAttemptPending;
+    s.ConnectAttemptPending = false;
+    tearDownConnection(panel, attemptFailed ? "connect attempt failed" : "connection closed by the server or the network",
+                       ControlledStatus::Keep);
+    if (attemptFailed)
+        moveToOtherServer(panel, SwitchReason::ConnectFailed, NextAttempt::NextTick);
+    else
+        moveToOtherServer(panel, SwitchReason::Closed, NextAttempt::Now);
 }
 
 void DecodeTick(Panel& panel) {
@@ -233,6 +303,7 @@ void DecodeTick(Panel& panel) {
 void TcpPollTick(Panel& panel) {
     quietly([&] {
         const PanelState& s = panel.state;
+        if (attemptInsteadOfPoll(panel)) return;
         if (s.PendingRequests == 0 && isFalse(s.LinkInitialised) && !runLinkSetUp(panel)) return;
         retryTableRequests(panel);
         pollOrTimeOut(panel);

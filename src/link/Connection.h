@@ -6,8 +6,13 @@
 
 namespace routelet {
 
+// Connects to the server in use (the main one, or the backup after a failure).
 void ConnectToServer(Panel& panel);
+// The operator's, start-up's and setup's connect: the main server first.
+void ConnectToMainServer(Panel& panel);
 void DisconnectFromServer(Panel& panel);
+// The operator's disconnect: no further attempt on either server.
+void StopConnecting(Panel& panel);
 void SetSwitcherLink(Panel& panel, bool ok);
 
 // socket events

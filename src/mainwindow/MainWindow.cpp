@@ -1,4 +1,5 @@
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/WindowPlace.h"
 
 #include "operations/SalvoMode.h"
 #include "display/Selector.h"
@@ -18,7 +19,6 @@
 #include "platform/Logo.h"
 #include "platform/MessageBox.h"
 #include "ground/TcpSocket.h"
-#include "platform/WindowPlacement.h"
 #include "platform/WindowZOrder.h"
 
 #include <QAction>
@@ -257,13 +257,13 @@ void MainWindow::wireSocket() {
 
 void MainWindow::load(const std::string& appDir) {
     StartUp(panel_, appDir);
-    platform::restoreWindowPlacement(this, panel_.state.AppDir);
+    restoreWindowPlace(this, panel_.state.AppDir);
 }
 
 void MainWindow::unload() {
     if (unloaded_) return;
     unloaded_ = true;
-    platform::saveWindowPlacement(this, panel_.state.AppDir);
+    saveWindowPlace(this, panel_.state.AppDir);
     Unload_Program(panel_);
 }
 

@@ -4,6 +4,7 @@
 #include "files/NdfReaders.h"
 #include "files/NdfTables.h"
 #include "files/NetworkFiles.h"
+#include "ground/Failover.h"
 
 #include <exception>
 
@@ -111,31 +112,52 @@ Cycle readChangedFiles(Panel& panel) {
 
 void completeCycle(Panel& panel) {
     PanelState& s = panel.state;
-    if (!isTrue(s.SwitcherLinkOk)) panel.view.setStatusText(3, s.ServerPath);
+    if (!isTrue(s.SwitcherLinkOk)) panel.view.setStatusText(3, ActiveServerPath(s));
     TraceServerBack(isTrue(s.ServerLost));
     s.SwitcherLinkOk = True;
     s.MissedCycles = 0;
     s.ServerLost = False;
+    s.FilesFailedOver = false;
     setCaption(panel.view, s.StatusByte == 1 ? texts::CaptionConnected : texts::CaptionNotConnected);
 }
 
+void showLinkDown(PanelView& v, const std::string& server) {
+    setCaption(v, texts::CaptionNotConnected);
+    v.setStatusText(1, texts::SerialLinkNc);
+    v.setStatusText(2, texts::DestControlledNc);
+    v.setStatusText(3, server);
+}
+
+// With a backup directory, a lost directory hands the next cycle to the other
+// one. The first switch after a complete cycle is quiet: the panel shows the
+// directory it now reads and reads every file there afresh. Only when that
+// one is lost as well is the loss reported, once, and the two are then
+// tried in turn, one time-out each. True when the switch was the quiet one.
+bool switchDirectory(Panel& panel) {
+    PanelState& s = panel.state;
+    if (!ApplyFailover(s, FailoverEvent::Failed, SwitchReason::FilesLost)) return false;
+    if (isTrue(s.ServerLost) || s.FilesFailedOver) return false;
+    s.FilesFailedOver = true;
+    s.SwitcherLinkOk = False;
+    showLinkDown(panel.view, ActiveServerPath(s));
+    return true;
+}
+
 // Counts the miss; past the time-out the server is taken as lost, which is
-// reported once per loss.
+// reported once per loss (of both servers, when there is a backup).
 void missCycle(Panel& panel) {
     PanelState& s = panel.state;
     PanelView& v = panel.view;
     TraceMissedCycle(s);
     if (++s.MissedCycles <= s.TimeOutCycles) return;
     s.MissedCycles = 0;
+    if (switchDirectory(panel)) return;
     if (isTrue(s.ServerLost)) return;
 
     s.ServerLost = True;
     TraceServerLost();
     s.SwitcherLinkOk = False;
-    setCaption(v, texts::CaptionNotConnected);
-    v.setStatusText(1, texts::SerialLinkNc);
-    v.setStatusText(2, texts::DestControlledNc);
-    v.setStatusText(3, texts::NoServerDetected);
+    showLinkDown(v, texts::NoServerDetected);
     v.messageBox(LostText, LostTitle, MsgIcon::Critical);
 }
 

@@ -3,6 +3,7 @@
 #include "operations/RefreshCycle.h"
 #include "files/Config.h"
 #include "files/NetworkFiles.h"
+#include "files/ProgramSettings.h"
 #include "link/Connection.h"
 
 namespace routelet {
@@ -53,6 +54,7 @@ void StartUp(Panel& panel, const std::string& appDir) {
 
     InitPanelState(s);
     s.AppDir = appDir;
+    ReadBackupSettings(s);
     v.setTimerInterval(MainTimer::FileCheck, s.RefreshRate);
 
     v.setInputColor(s.CurrentColor);
@@ -72,7 +74,7 @@ void StartUp(Panel& panel, const std::string& appDir) {
         return;
     }
     if (isTrue(s.TcpIpMode)) {
-        ConnectToServer(panel);
+        ConnectToMainServer(panel);
         v.setMenuEnabled(MainMenu::Connect, true);
         v.setMenuEnabled(MainMenu::SalvoMode, true);
         return;
@@ -107,9 +109,9 @@ void MenuDisplayList(Panel& panel) {
 
 void MenuConnect(Panel& panel) {
     if (!isTrue(panel.state.SocketConnected))
-        ConnectToServer(panel);
+        ConnectToMainServer(panel);
     else
-        DisconnectFromServer(panel);
+        StopConnecting(panel);
 }
 
 void MenuContents(Panel& panel) { panel.view.showHelp(); }

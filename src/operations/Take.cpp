@@ -2,6 +2,7 @@
 
 #include "operations/SalvoMode.h"
 #include "files/TraceFileMode.h"
+#include "ground/Failover.h"
 #include "link/Outbound.h"
 #include "platform/FileAccess.h"
 
@@ -93,7 +94,7 @@ bool SendCrosspointFile(Panel& panel, int source, int destination) {
     const PanelState& s = panel.state;
     CommandFile file;
     const bool sent = buildCommandFile(s.SwitcherType, source, destination, file) &&
-                      writeAtStart(std::filesystem::path(s.ServerPath + file.name), file.bytes);
+                      writeAtStart(std::filesystem::path(ActiveServerPath(s) + file.name), file.bytes);
     TraceCommandFile(file.name, file.bytes, source, destination, sent);
     if (!sent)
         panel.view.messageBox("Error Sending Crosspoint Command To Server!", "Command Error", MsgIcon::Critical);

@@ -1,7 +1,5 @@
 #include "platform/WindowPlacement.h"
 
-#include "platform/FileAccess.h"
-
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
@@ -11,24 +9,6 @@
 namespace routelet::platform {
 
 namespace {
-
-std::string placementPath(const std::string& appDir) { return appDir + WindowPlacementFile; }
-
-// The file keeps QSettings' INI form, so that it reads back through QSettings
-// (which takes no lock file to read): every byte of the geometry is written as
-// a \xHH escape inside @ByteArray(...), which needs no other quoting.
-std::string placementText(const QByteArray& geometry) {
-    static const char digits[] = "0123456789abcdef";
-    std::string text = "[MainWindow]\ngeometry=@ByteArray(";
-    for (const char c : geometry) {
-        const auto b = static_cast<unsigned char>(c);
-        text += "\\x";
-        text += digits[b >> 4];
-        text += digits[b & 15];
-    }
-    text += ")\n";
-    return text;
-}
 
 // The screen that shows most of the rectangle, or none.
 QScreen* screenShowing(const QRect& frame) {
@@ -47,27 +27,36 @@ QScreen* screenShowing(const QRect& frame) {
 
 }  // namespace
 
-void restoreWindowPlacement(QWidget* window, const std::string& appDir) {
-    if (!window || appDir.empty()) return;
-    const QSettings settings(QFile::decodeName(QByteArray::fromStdString(placementPath(appDir))), QSettings::IniFormat);
-    const QByteArray geometry = settings.value("MainWindow/geometry").toByteArray();
-    if (geometry.isEmpty() || !window->restoreGeometry(geometry)) return;
+std::string windowGeometry(const QWidget* window) {
+    if (!window) return {};
+    const QByteArray bytes = window->saveGeometry();
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+bool restoreWindowGeometry(QWidget* window, const std::string& geometry) {
+    if (!window || geometry.empty()) return false;
+    if (!window->restoreGeometry(QByteArray::fromStdString(geometry))) return false;
     // restoreGeometry keeps a window on the screen it was saved on; when no
     // screen shows enough of it to grab, bring it to the primary screen.
     const QRect frame = window->frameGeometry();
     QScreen* screen = screenShowing(frame);
-    if (screen && screen->availableGeometry().intersected(frame).height() >= 24) return;
+    if (screen && screen->availableGeometry().intersected(frame).height() >= 24) return true;
     QScreen* primary = QGuiApplication::primaryScreen();
-    if (!primary) return;
+    if (!primary) return true;
     const QRect avail = primary->availableGeometry();
     window->move(avail.center() - QPoint(frame.width() / 2, frame.height() / 2));
+    return true;
 }
 
-void saveWindowPlacement(const QWidget* window, const std::string& appDir) {
-    if (!window || appDir.empty()) return;
-    // Written like the configuration, whole and at once: no lock files, and a
-    // kill while saving leaves the previous place.
-    ReplaceFile(placementPath(appDir), placementText(window->saveGeometry()));
+std::optional<std::string> readLegacyWindowGeometry(const std::string& appDir) {
+    if (appDir.empty()) return std::nullopt;
+    const std::string path = appDir + LegacyWindowPlacementFile;
+    if (!QFile::exists(QFile::decodeName(QByteArray::fromStdString(path)))) return std::nullopt;
+    // That file has QSettings' INI form, read without taking a lock file.
+    const QSettings settings(QFile::decodeName(QByteArray::fromStdString(path)), QSettings::IniFormat);
+    const QByteArray geometry = settings.value("MainWindow/geometry").toByteArray();
+    if (geometry.isEmpty()) return std::nullopt;
+    return std::string(geometry.constData(), static_cast<std::size_t>(geometry.size()));
 }
 
 }  // namespace routelet::platform

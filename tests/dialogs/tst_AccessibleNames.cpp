@@ -3,6 +3,7 @@
 // the real dialogs.
 #include "mainwindow/MainWindow.h"
 #include "dialogs/AboutDialog.h"
+#include "dialogs/BackupServerDialog.h"
 #include "dialogs/DisplayListDialog.h"
 #include "dialogs/FindSourceDialog.h"
 #include "dialogs/LoginDialog.h"
@@ -84,8 +85,21 @@ private slots:
                                         {"ChkHideInhibits", "Hide Inhibits"},
                                         {"chkStayOnTop", "Keep Control Panel On Top"},
                                         {"cmdVerifyServer", "Verify Server Location"},
+                                        {"cmdBackupServer", "Backup Server..."},
                                         {"cmdOk", "Ok"},
                                         {"cmdCancel", "Cancel"}};
+        QTest::newRow("backup, TCP/IP") << Make([](Panel& p) -> QWidget* { return new BackupServerDialog(p, true); })
+                                        << Names{{"txtBackupIP", "Backup Server IP Address"},
+                                                 {"txtBackupIpPort", "Backup Server IP Port"},
+                                                 {"cmdNoBackup", "No Backup"},
+                                                 {"cmdOk", "Ok"},
+                                                 {"cmdCancel", "Cancel"}};
+        QTest::newRow("backup, File") << Make([](Panel& p) -> QWidget* { return new BackupServerDialog(p, false); })
+                                      << Names{{"dirBackupDirectory", "Choose Directory:"},
+                                               {"cmdVerifyBackup", "Verify Backup Location"},
+                                               {"cmdNoBackup", "No Backup"},
+                                               {"cmdOk", "Ok"},
+                                               {"cmdCancel", "Cancel"}};
         QTest::newRow("login") << Make([](Panel& p) -> QWidget* { return new LoginDialog(p); })
                                << Names{{"txtUserName", "User Name:"},
                                         {"txtPassword", "Password:"},

@@ -122,6 +122,17 @@ QString storedIpPassword(const QString& clear) {
     return stored;
 }
 
+// routelet.ini with a backup server: an address and port, or a directory.
+void writeBackup(const QString& dir, const QString& address, int port, const QString& serverPath) {
+    QFile f(dir + "/routelet.ini");
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QString("[Backup]\r\nIP Address=%1\r\nIP Port=%2\r\nServer path=%3\r\n")
+                .arg(address)
+                .arg(port)
+                .arg(serverPath)
+                .toLatin1());
+}
+
 // The port a TCP/IP simulator started with --port 0 listens on, or 0.
 int listeningPort(Child& sim) {
     const QRegularExpressionMatch m = QRegularExpression(":(\\d+)").match(sim.waitForLineContaining("listening on"));
@@ -240,6 +251,80 @@ private slots:
         // File > Connect brings it back.
         QVERIFY(panel.command("click mnuConnect"));
         QVERIFY(isLive(panel.waitForState(isLive)));
+        QVERIFY(panel.command("quit"));
+        QVERIFY(panel.process().waitForFinished(WaitMs));
+    }
+
+    // Two servers: the main stops answering (its connection stays open), the
+    // panel times out, moves to the backup, shows it, and a Take reaches it.
+    // The main answering again does not pull the panel back.
+    void tcpIpModeFailsOverToTheBackup() {
+        QTemporaryDir config;
+        Child main("routelet-sim"), backup("routelet-sim");
+        QVERIFY(main.start({"--port", "0"}));
+        QVERIFY(backup.start({"--port", "0", "--listen", "127.0.0.2"}));
+        const int mainPort = listeningPort(main);
+        const int backupPort = listeningPort(backup);
+        QVERIFY2(mainPort > 0 && backupPort > 0, qPrintable(main.log() + backup.log()));
+        writeConfig(config.path(), true, "", mainPort);
+        writeBackup(config.path(), "127.0.0.2", backupPort, "");
+
+        PanelProcess panel;
+        QVERIFY(panel.start({"--config-dir", config.path(), "--automation"}));
+        const auto liveOn = [](const QString& address) {
+            return [address](const PanelState& s) {
+                return isLive(s) && s.at("status3") == address && s.at("caption") == "TRQ KVR-3 Routelet - Connected";
+            };
+        };
+        QVERIFY2(liveOn("127.0.0.1")(panel.waitForState(liveOn("127.0.0.1"))), qPrintable(panel.log()));
+
+        main.send("pause");
+        const PanelState onBackup = panel.waitForState(liveOn("127.0.0.2"), 30000);
+        QVERIFY2(liveOn("127.0.0.2")(onBackup), qPrintable(panel.log() + "\n--- backup ---\n" + backup.log()));
+
+        QVERIFY2(!stepAndTake(panel).isEmpty(), qPrintable(panel.log()));
+        QVERIFY2(!backup.waitForLineContaining("take:").isEmpty(), qPrintable(backup.log()));
+
+        main.send("resume");
+        QTest::qWait(2500);
+        QCOMPARE(panel.state().at("status3"), QString("127.0.0.2"));
+        QVERIFY(!panel.log().contains("message|"));
+        QVERIFY(panel.command("quit"));
+        QVERIFY(panel.process().waitForFinished(WaitMs));
+    }
+
+    // Two server directories: the main one stops (its status file gone), the
+    // panel declares it lost, reads the backup's, shows it without a loss
+    // message, and its command files go to the backup.
+    void fileModeFailsOverToTheBackup() {
+        QTemporaryDir mainDir, backupDir, config;
+        Child main("routelet-sim"), backup("routelet-sim");
+        QVERIFY(main.start({"--dir", mainDir.path()}));
+        QVERIFY(backup.start({"--dir", backupDir.path()}));
+        QVERIFY2(!main.waitForLineContaining("File Mode: data files").isEmpty(), qPrintable(main.log()));
+        QVERIFY2(!backup.waitForLineContaining("File Mode: data files").isEmpty(), qPrintable(backup.log()));
+        const QString mainPath = mainDir.path() + "/";
+        const QString backupPath = backupDir.path() + "/";
+        writeConfig(config.path(), false, mainPath, 1250);
+        writeBackup(config.path(), "", 1250, backupPath);
+
+        PanelProcess panel;
+        QVERIFY(panel.start({"--config-dir", config.path(), "--automation"}));
+        const auto liveOn = [](const QString& path) {
+            return [path](const PanelState& s) {
+                return isLive(s) && s.at("status3") == path && s.at("caption") == "TRQ KVR-3 Routelet - Connected";
+            };
+        };
+        QVERIFY2(liveOn(mainPath)(panel.waitForState(liveOn(mainPath))), qPrintable(panel.log()));
+
+        main.send("pause");
+        const PanelState onBackup = panel.waitForState(liveOn(backupPath), 30000);
+        QVERIFY2(liveOn(backupPath)(onBackup), qPrintable(panel.log()));
+        QCOMPARE(onBackup.at("status1"), QString("Serial Link (OK) "));
+
+        QVERIFY2(!stepAndTake(panel).isEmpty(), qPrintable(panel.log()));
+        QVERIFY2(!backup.waitForLineContaining("take:").isEmpty(), qPrintable(backup.log()));
+        QVERIFY(!panel.log().contains("Error Reading Network Files"));
         QVERIFY(panel.command("quit"));
         QVERIFY(panel.process().waitForFinished(WaitMs));
     }

@@ -1,5 +1,6 @@
 #include "ground/PanelState.h"
 #include "operations/RefreshCycle.h"
+#include "operations/Take.h"
 #include "display/Selector.h"
 #include "files/NetworkFiles.h"
 #include "support/FakeView.h"
@@ -48,6 +49,75 @@ struct Rig {
 class TestRefreshCycle : public QObject {
     Q_OBJECT
 private slots:
+    // A lost main directory hands over to the backup without a message; the
+    // backup's routing shows on the next cycle and commands go there.
+    void lostMainDirectorySwitchesToTheBackup() {
+        Rig r;
+        ServerDir backup;
+        backup.writeSmallSwitcher();
+        backup.write("lxptmap.ndf", LxptmapFile(1, {{6}, {2}, {3}, {4}}));  // destination 0 from GFX
+        r.s.BackupServerPath = backup.path();
+        r.dir.remove("Status.ndf");
+
+        r.ticks(4);  // T + 1 misses: the main is lost
+        QCOMPARE(r.s.ActiveServer, ServerRole::Backup);
+        QVERIFY(r.v.messages.empty());
+        QCOMPARE(r.v.status[3], backup.path());
+        QCOMPARE(r.v.windowCaption, std::string("TRQ KVR-3 Routelet - Not Connected"));
+
+        r.ticks(1);
+        QCOMPARE(r.s.SwitcherLinkOk, True);
+        QCOMPARE(r.v.input, name8("GFX"));
+        QCOMPARE(r.v.status[1], std::string("Serial Link (OK) "));
+        QCOMPARE(r.v.status[3], backup.path());
+        QCOMPARE(r.v.windowCaption, std::string("TRQ KVR-3 Routelet - Connected"));
+
+        QVERIFY(SendCrosspointFile(r.panel, 5, 0));
+        QVERIFY(std::filesystem::exists(backup.file("xpt00001.wcf")));
+        QVERIFY(!std::filesystem::exists(r.dir.file("xpt00001.wcf")));
+
+        // the main comes back: the panel stays on the backup while it works
+        r.dir.write("Status.ndf", StatusFile(1));
+        r.ticks(10);
+        QCOMPARE(r.s.ActiveServer, ServerRole::Backup);
+    }
+
+    // With both directories gone the loss is reported once, and the panel
+    // keeps trying them in turn until one is back.
+    void bothDirectoriesLostGiveOneMessage() {
+        Rig r;
+        ServerDir backup;
+        r.s.BackupServerPath = backup.path();  // holds no files
+        r.dir.remove("Status.ndf");
+
+        r.ticks(4);
+        QCOMPARE(r.s.ActiveServer, ServerRole::Backup);
+        QVERIFY(r.v.messages.empty());
+        r.ticks(4);
+        QCOMPARE(r.s.ActiveServer, ServerRole::Main);
+        QCOMPARE(r.v.messages.size(), std::size_t(1));
+        QCOMPARE(r.v.messages[0].text, LostText);
+        QCOMPARE(r.v.status[3], std::string("No Server Detected "));
+        r.ticks(4 * 5);
+        QCOMPARE(r.v.messages.size(), std::size_t(1));
+        QCOMPARE(r.v.status[3], std::string("No Server Detected "));
+
+        backup.writeSmallSwitcher();
+        r.ticks(8);  // within one more time-out the backup's turn comes
+        QCOMPARE(r.s.ActiveServer, ServerRole::Backup);
+        QCOMPARE(r.s.ServerLost, False);
+        QCOMPARE(r.v.status[3], backup.path());
+        QCOMPARE(r.v.input, name8("CAM 2"));
+
+        // a later loss of the backup is a fresh first switch: quiet again
+        backup.remove("Status.ndf");
+        r.dir.write("Status.ndf", StatusFile(1));
+        r.ticks(5);
+        QCOMPARE(r.s.ActiveServer, ServerRole::Main);
+        QCOMPARE(r.v.messages.size(), std::size_t(1));
+        QCOMPARE(r.v.status[3], r.dir.path());
+    }
+
     void serverLostAfterTimeOutAndRecovered() {
         Rig r;
         r.dir.remove("Status.ndf");

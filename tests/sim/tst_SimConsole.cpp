@@ -136,6 +136,8 @@ private slots:
         QTest::newRow("salvo") << "salvo 0" << "  take: CAM 2 (1) -> PGM (0)";
         QTest::newRow("salvo unknown") << "salvo 7" << "refused salvo 7 from console: no such salvo";
         QTest::newRow("drop without TCP") << "drop" << "no TCP server running";
+        QTest::newRow("pause") << "pause" << "paused: not answering";
+        QTest::newRow("resume") << "resume" << "answering again";
         QTest::newRow("unknown") << "fly" << "unknown command \"fly\"; type help";
     }
 

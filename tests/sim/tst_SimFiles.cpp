@@ -171,6 +171,26 @@ private slots:
                      entry.path().string().c_str());
     }
 
+    // Paused, the directory looks like a server that stopped: no status file,
+    // no command taken. Resumed, every file is there again.
+    void pausedServerHidesItsStatusAndTakesNoCommand()
+    {
+        FileFixture f(simtest::smallSwitcher());
+        std::string error;
+        QVERIFY(f.files.start(error));
+        f.files.setPaused(true);
+        QVERIFY(!fs::exists(f.path("Status.ndf")));
+        writeBytes(f.path("xpt00002.wcf"), hex("02 00 01 00"));
+        f.files.pollCommandFiles();
+        QVERIFY(fs::exists(f.path("xpt00002.wcf")));
+        QVERIFY(f.model.routedSource(1) != 2);
+
+        f.files.setPaused(false);
+        QVERIFY(fs::exists(f.path("Status.ndf")));
+        f.files.pollCommandFiles();
+        QCOMPARE(f.model.routedSource(1), 2);
+    }
+
     void refusedCommandsAreConsumedWithoutAChange_data()
     {
         QTest::addColumn<QString>("file");

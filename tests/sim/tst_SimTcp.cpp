@@ -107,6 +107,26 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(f.printed.last().contains("answered the device query"), Timeout);
     }
 
+    // Paused, the server keeps the connection but answers nothing, pushes
+    // nothing; resumed, it answers what waited.
+    void pausedServerKeepsTheConnectionButIsSilent()
+    {
+        TcpFixture f;
+        QVERIFY(f.listening);
+        auto panel = f.connect();
+        QVERIFY(panel);
+        f.simulator.setPaused(true);
+        panel->send("F5");
+        f.simulator.setLink(false);
+        QTest::qWait(200);
+        QVERIFY(panel->received.empty());
+        QCOMPARE(panel->socket.state(), QAbstractSocket::ConnectedState);
+        QCOMPARE(f.server.panelCount(), 1);
+
+        f.simulator.setPaused(false);
+        QTRY_COMPARE_WITH_TIMEOUT(toHex(panel->received), QStringLiteral("F1"), Timeout);
+    }
+
     void tableRequestIsAnsweredTypeFirstThenNamesThenMaps()
     {
         TcpFixture f;

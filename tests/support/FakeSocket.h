@@ -21,7 +21,13 @@ public:
     std::int64_t backlog = 0;  // reported as bytes queued and not yet sent
     int closeCalls = 0;
 
-    bool connectToHost(const std::string&, std::int32_t) override { return true; }
+    // Every connection attempt, as "address:port".
+    std::vector<std::string> connectAttempts;
+
+    bool connectToHost(const std::string& address, std::int32_t port) override {
+        connectAttempts.push_back(address + ":" + std::to_string(port));
+        return true;
+    }
     void close() override {
         connected = false;
         ++closeCalls;

@@ -1,0 +1,112 @@
+// routelet.ini: the backup servers and the window's place, kept apart from
+// trqntpnl.ini.
+#include "files/ProgramSettings.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using namespace routelet;
+
+namespace {
+
+std::string dirOf(const QTemporaryDir& dir) { return dir.path().toStdString() + "/"; }
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+}  // namespace
+
+class TestProgramSettings : public QObject {
+    Q_OBJECT
+private slots:
+    void readsTheBackup_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<int>("port");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("CR LF, blanks around =")
+            << "[Backup]\r\nIP Address = 10.0.0.2\r\nIP Port = 1251\r\nServer path = /srv/b/\r\n" << "10.0.0.2" << 1251 << "/srv/b/";
+        QTest::newRow("LF") << "[Backup]\nIP Address=10.0.0.2\nIP Port=1250\nServer path=\n" << "10.0.0.2" << 1250 << "";
+        QTest::newRow("empty address: no TCP/IP backup") << "[Backup]\nIP Address=\nIP Port=1251\n" << "" << 1250 << "";
+        QTest::newRow("port not a number: no TCP/IP backup") << "[Backup]\nIP Address=10.0.0.2\nIP Port=x\n" << "" << 1250 << "";
+        QTest::newRow("port out of range: no TCP/IP backup") << "[Backup]\nIP Address=10.0.0.2\nIP Port=65536\n" << "" << 1250 << "";
+        QTest::newRow("no [Backup]") << "[Window]\nGeometry=00\n" << "" << 1250 << "";
+    }
+    void readsTheBackup() {
+        QFETCH(QString, file);
+        QFETCH(QString, address);
+        QFETCH(int, port);
+        QFETCH(QString, path);
+        QTemporaryDir dir;
+        writeFile(dirOf(dir) + "routelet.ini", file.toStdString());
+        PanelState s;
+        s.AppDir = dirOf(dir);
+        s.BackupIpAddress = "stale";
+        ReadBackupSettings(s);
+        QCOMPARE(QString::fromStdString(s.BackupIpAddress), address);
+        QCOMPARE(s.BackupIpPort, port);
+        QCOMPARE(QString::fromStdString(s.BackupServerPath), path);
+    }
+
+    void missingFileMeansNoBackup() {
+        QTemporaryDir dir;
+        PanelState s;
+        s.AppDir = dirOf(dir);
+        ReadBackupSettings(s);
+        QVERIFY(s.BackupIpAddress.empty());
+        QVERIFY(s.BackupServerPath.empty());
+        QVERIFY(!ReadWindowGeometry(dirOf(dir)));
+    }
+
+    // Each section is saved without losing the other, or a section the panel
+    // does not know; the geometry's bytes come back exactly.
+    void sectionsSurviveEachOthersSaves() {
+        QTemporaryDir dir;
+        writeFile(dirOf(dir) + "routelet.ini", "[Notes]\r\nKept=yes\r\n");
+        const std::string geometry("\x01\xD9\xD0\xCB\x00\x03\x00\x00\x0A\xFF", 10);
+        QVERIFY(WriteWindowGeometry(dirOf(dir), geometry));
+
+        PanelState s;
+        s.AppDir = dirOf(dir);
+        s.BackupIpAddress = "10.0.0.2";
+        s.BackupIpPort = 1251;
+        s.BackupServerPath = "/srv/b/";
+        QVERIFY(WriteBackupSettings(s));
+
+        PanelState read;
+        read.AppDir = dirOf(dir);
+        ReadBackupSettings(read);
+        QCOMPARE(read.BackupIpAddress, s.BackupIpAddress);
+        QCOMPARE(read.BackupIpPort, s.BackupIpPort);
+        QCOMPARE(read.BackupServerPath, s.BackupServerPath);
+        QCOMPARE(ReadWindowGeometry(dirOf(dir)).value_or(""), geometry);
+        QVERIFY(readFile(dirOf(dir) + "routelet.ini").find("[Notes]\r\nKept=yes\r\n") != std::string::npos);
+    }
+
+    void valueThatCannotBeStoredLeavesTheFile() {
+        QTemporaryDir dir;
+        PanelState s;
+        s.AppDir = dirOf(dir);
+        s.BackupServerPath = "/srv/b/";
+        QVERIFY(WriteBackupSettings(s));
+        const std::string before = readFile(dirOf(dir) + "routelet.ini");
+        s.BackupServerPath = "/srv/\nb/";
+        QVERIFY(!WriteBackupSettings(s));
+        QCOMPARE(readFile(dirOf(dir) + "routelet.ini"), before);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProgramSettings)
+#include "tst_ProgramSettings.moc"

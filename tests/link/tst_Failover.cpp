@@ -1,0 +1,142 @@
+// Main and backup server: the rules of which one is in use, and how the
+// connection follows them, with a scripted socket and the poll tick as time.
+#include "ground/Failover.h"
+#include "link/Connection.h"
+#include "support/FakeSocket.h"
+#include "support/FakeView.h"
+#include "support/TraceCapture.h"
+
+#include <QtTest>
+
+using namespace routelet;
+using routelet::test::FakeSocket;
+using routelet::test::FakeView;
+
+Q_DECLARE_METATYPE(routelet::ServerRole)
+Q_DECLARE_METATYPE(routelet::FailoverEvent)
+
+namespace {
+
+const std::string Main = "10.0.0.1:1250";
+const std::string Backup = "10.0.0.2:1251";
+
+struct TcpPanel {
+    PanelState state;
+    FakeView view;
+    FakeSocket socket;
+    Panel panel{state, view, &socket};
+
+    explicit TcpPanel(bool withBackup) {
+        state.TcpIpMode = True;
+        state.IpAddress = "10.0.0.1";
+        state.IpPort = 1250;
+        state.IpTimeOut = 1;  // a silent server is dropped on the third tick
+        if (withBackup) {
+            state.BackupIpAddress = "10.0.0.2";
+            state.BackupIpPort = 1251;
+        }
+        socket.connected = false;
+    }
+
+    // One letter per event: c connected, x closed by the peer or refused,
+    // a the server answers a poll, t poll tick, m the operator's Connect,
+    // d the operator's Disconnect.
+    void run(const QString& script) {
+        for (const QChar step : script) {
+            switch (step.toLatin1()) {
+                case 'c': socket.connected = true; OnSocketConnected(panel); break;
+                case 'x': socket.connected = false; OnSocketClosed(panel); break;
+                case 'a': socket.incoming = "\xF4"; OnSocketDataArrival(panel); break;
+                case 't': TcpPollTick(panel); break;
+                case 'm': ConnectToMainServer(panel); break;
+                case 'd': StopConnecting(panel); break;
+                default: QFAIL("unknown step");
+            }
+        }
+    }
+
+    // The attempts as M (main) and B (backup), in order.
+    QString attempts() const {
+        QString out;
+        for (const std::string& a : socket.connectAttempts) out += a == Main ? 'M' : a == Backup ? 'B' : '?';
+        return out;
+    }
+};
+
+}  // namespace
+
+class TestFailover : public QObject {
+    Q_OBJECT
+private slots:
+    void rules_data() {
+        QTest::addColumn<ServerRole>("active");
+        QTest::addColumn<bool>("backup");
+        QTest::addColumn<FailoverEvent>("event");
+        QTest::addColumn<ServerRole>("next");
+        using R = ServerRole;
+        using E = FailoverEvent;
+        QTest::newRow("main fails -> backup") << R::Main << true << E::Failed << R::Backup;
+        QTest::newRow("backup fails -> main") << R::Backup << true << E::Failed << R::Main;
+        QTest::newRow("on backup, it answers -> stay") << R::Backup << true << E::Answered << R::Backup;
+        QTest::newRow("connect asked for -> main first") << R::Backup << true << E::ConnectRequested << R::Main;
+        QTest::newRow("no backup: a failure keeps the main") << R::Main << false << E::Failed << R::Main;
+        QTest::newRow("backup removed while on it -> main") << R::Backup << false << E::Answered << R::Main;
+    }
+    void rules() {
+        QFETCH(ServerRole, active);
+        QFETCH(bool, backup);
+        QFETCH(FailoverEvent, event);
+        QFETCH(ServerRole, next);
+        QCOMPARE(NextServer(active, backup, event), next);
+    }
+
+    // attempts: the servers tried, in order; active: the one in use at the end.
+    void connectionFollowsTheRules_data() {
+        QTest::addColumn<bool>("backup");
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("attempts");
+        QTest::addColumn<QString>("panel3");
+        QTest::newRow("main closes -> backup at once") << true << "mcx" << "MB" << "10.0.0.2";
+        QTest::newRow("main silent -> backup after the time-out") << true << "mcttt" << "MB" << "10.0.0.2";
+        QTest::newRow("backup closes -> main") << true << "mcxcx" << "MBM" << "10.0.0.1";
+        QTest::newRow("both refuse: one attempt per tick, in turn") << true << "mxtxtxt" << "MBMB" << "10.0.0.2";
+        QTest::newRow("main back while on backup -> stay") << true << "mcxctatatatata" << "MB" << "10.0.0.2";
+        QTest::newRow("Connect after a switch tries the main first") << true << "mcxcdm" << "MBM" << "10.0.0.1";
+        QTest::newRow("operator's Disconnect: no further attempt") << true << "mcdxttt" << "M" << "";
+        QTest::newRow("attempt that hangs counts as failed") << true << "mtttt" << "MB" << "10.0.0.2";
+        QTest::newRow("no backup: a drop stays disconnected") << false << "mcxttt" << "M" << "";
+    }
+    void connectionFollowsTheRules() {
+        QFETCH(bool, backup);
+        QFETCH(QString, script);
+        QFETCH(QString, attempts);
+        QFETCH(QString, panel3);
+        TcpPanel p(backup);
+        p.run(script);
+        QCOMPARE(p.attempts(), attempts);
+        QCOMPARE(QString::fromStdString(p.view.status[3]), panel3);
+        QVERIFY(p.view.messages.empty());
+    }
+
+    void switchIsTracedWithItsReason() {
+        test::TraceCapture trace;
+        TcpPanel p(true);
+        p.run("mcttt");
+        QVERIFY(trace.text().find("server switch to the backup server 10.0.0.2:1251: no answer within the time-out") != std::string::npos);
+        p.run("x");  // the backup's attempt fails
+        QVERIFY(trace.text().find("server switch to the main server 10.0.0.1:1250: the connection could not be made") != std::string::npos);
+    }
+
+    // After a switch the first poll goes out with the connection, so the
+    // backup's tables are not a poll period late.
+    void backupIsPolledAsSoonAsItConnects() {
+        TcpPanel p(true);
+        p.run("mcx");
+        p.socket.sent.clear();
+        p.run("c");
+        QCOMPARE(p.socket.sent, std::string("\xF5"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFailover)
+#include "tst_Failover.moc"
