@@ -1,5 +1,7 @@
 #include "dialogs/AboutDialog.h"
 
+#include "ground/Failover.h"
+
 #include "dialogs/DialogText.h"
 
 #include <QGridLayout>
@@ -125,13 +127,14 @@ void AboutDialog::showEvent(QShowEvent* event) {
 void AboutDialog::refresh() {
     const PanelState& s = panel_.state;
     std::string location = NotSpecified, destination = NotSpecified;
+    // The server in use: the backup's location while the panel runs on it.
     if (isFalse(s.TcpIpMode)) {
-        if (!s.ServerPath.empty()) {
-            location = s.ServerPath + "*.ndf";
+        if (!ActiveServerPath(s).empty()) {
+            location = ActiveServerPath(s) + "*.ndf";
             destination = destinationText(s);
         }
-    } else if (s.IpAddress != "0.0.0.0" && !isFalse(s.SwitcherLinkOk)) {
-        location = s.IpAddress;
+    } else if (ActiveIpAddress(s) != "0.0.0.0" && !isFalse(s.SwitcherLinkOk)) {
+        location = ActiveIpAddress(s);
         destination = destinationText(s);
     }
     serverLocation_->setText(isFalse(s.TcpIpMode) ? pathToQt(location) : toQt(location));

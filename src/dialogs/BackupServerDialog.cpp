@@ -8,6 +8,8 @@
 #include "files/NdfTables.h"
 #include "files/ProgramSettings.h"
 #include "ground/Failover.h"
+#include "link/Connection.h"
+#include "operations/RefreshCycle.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -188,18 +190,42 @@ bool BackupServerDialog::acceptIpBackup() {
 
 bool BackupServerDialog::acceptDirectoryBackup() {
     if (!directoryChosen_) return false;  // OK is disabled then
+    if (!AcceptStorablePath(chosenPath_, panel_.view)) return false;
     panel_.state.BackupServerPath = chosenPath_;
     return true;
 }
 
 void BackupServerDialog::ok() {
+    PanelState& s = panel_.state;
+    // What a failed save puts back, so that Cancel after it changes nothing.
+    const std::string address = s.BackupIpAddress;
+    const std::int32_t port = s.BackupIpPort;
+    const std::string path = s.BackupServerPath;
     const bool accepted = tcpIpMode_ ? acceptIpBackup() : acceptDirectoryBackup();
     if (!accepted) return;
-    if (!WriteBackupSettings(panel_.state)) {
+    if (!WriteBackupSettings(s)) {
+        s.BackupIpAddress = address;
+        s.BackupIpPort = port;
+        s.BackupServerPath = path;
         panel_.view.messageBox(SettingsNotWritten, "Error Writing File", MsgIcon::Critical);
         return;
     }
+    const bool backupChanged = tcpIpMode_ ? (address != s.BackupIpAddress || port != s.BackupIpPort) : path != s.BackupServerPath;
+    if (backupChanged) leaveChangedBackup();
     accept();
+}
+
+// The panel must not go on with a backup that is no longer the one set: it
+// starts again from the main server, as File > Connect does.
+void BackupServerDialog::leaveChangedBackup() {
+    PanelState& s = panel_.state;
+    if (s.ActiveServer != ServerRole::Backup || isTrue(s.TcpIpMode) != tcpIpMode_) return;
+    if (tcpIpMode_) {
+        DisconnectFromServer(panel_);
+        ConnectToMainServer(panel_);
+    } else {
+        ReturnToMainDirectory(panel_);
+    }
 }
 
 }  // namespace routelet

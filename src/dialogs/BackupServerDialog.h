@@ -24,6 +24,7 @@ public:
     BackupServerDialog(Panel& panel, bool tcpIpMode, QWidget* parent = nullptr);
 
 private:
+    void leaveChangedBackup();
     QWidget* buildIpFields();
     QWidget* buildDirectoryFields();
     void loadControls();

@@ -33,6 +33,14 @@ std::optional<std::int32_t> CheckedIpPort(const QLineEdit* box, PanelView& view)
     return static_cast<std::int32_t>(std::nearbyint(port));  // ties to even
 }
 
+bool AcceptStorablePath(const std::string& path, PanelView& view) {
+    if (path.find_first_of("\r\n") == std::string::npos) return true;
+    view.messageBox("The name of this directory holds a line break, which the configuration file cannot store.\r"
+                    "Please choose another directory.",
+                    "Input Error", MsgIcon::None);
+    return false;
+}
+
 std::string WithTrailingSeparator(std::string path) {
     const char separator = QDir::separator().toLatin1();
     if (path.empty() || path.back() != separator) path += separator;

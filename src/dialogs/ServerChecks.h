@@ -28,6 +28,11 @@ std::optional<std::string> CheckedIpAddress(QLineEdit* box, const std::string& r
 // 1..65535; otherwise the message and nothing.
 std::optional<std::int32_t> CheckedIpPort(const QLineEdit* box, PanelView& view);
 
+// A directory whose name holds a line break cannot be stored in the settings
+// files, and every later save would fail: such a path is refused with a
+// message, before anything takes it.
+bool AcceptStorablePath(const std::string& path, PanelView& view);
+
 // A path with the directory separator at its end, as server paths are kept.
 std::string WithTrailingSeparator(std::string path);
 // The directory list's path as a server path: native separators, the file

@@ -537,6 +537,7 @@ void SetupDialog::ok() {
     }
     if (!acceptTimings()) return;
     panel_.state.IpPassword = fromQt(txtPassword_->text());
+    if (inFileMode(panel_.state) && !AcceptStorablePath(chosenServerPath(), panel_.view)) return;
     if (inFileMode(panel_.state) && !readChosenServerFiles()) return;
     if (!acceptDestination()) return;
     showControlledDestination();

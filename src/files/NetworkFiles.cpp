@@ -4,6 +4,7 @@
 
 #include "display/ChannelError.h"
 #include "files/TraceFileMode.h"
+#include "files/NdfFileAccess.h"
 #include "files/NdfTables.h"
 
 #include <exception>
@@ -97,6 +98,11 @@ bool ReadAlphaFile(Panel& panel) {
     } catch (const std::exception&) {
         return false;
     }
+}
+
+bool HasNamesFile(const std::string& directory) {
+    return !directory.empty() && (ndf::FileExists(std::filesystem::path(directory + "lalpha.ndf")) ||
+                                  ndf::FileExists(std::filesystem::path(directory + "Alpha.ndf")));
 }
 
 bool ReadServerFiles(Panel& panel) {

@@ -9,6 +9,8 @@ namespace routelet {
 bool ReadAlphaFile(Panel& panel);
 // All four tables, the output-channel checks and the first display.
 bool ReadServerFiles(Panel& panel);
+// Whether the directory (ending in a separator) holds a names file at all.
+bool HasNamesFile(const std::string& directory);
 
 // Status panel 1 from StatusByte: 1 link up, 0 link down, any other value
 // leaves the panel as it is.

@@ -110,6 +110,9 @@ struct PanelState {
     // TCP/IP with a backup: the operator wants a connection, so a failure
     // moves on to the other server instead of staying disconnected.
     bool FailoverArmed = false;
+    // TCP/IP: the server of this connection has answered a poll. A connection
+    // closed before that counts as a failed attempt, paced like one.
+    bool ServerAnswered = false;
     // File Mode: the panel moved to the other directory after a loss and no
     // cycle has completed since.
     bool FilesFailedOver = false;

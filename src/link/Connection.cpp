@@ -261,6 +261,7 @@ void OnSocketConnected(Panel& panel) {
     if (s.RxEarlierConnectionBytes > 0) panel.view.setTimerEnabled(MainTimer::Decode, true);
     s.SocketConnected = True;
     s.ConnectAttemptPending = false;
+    s.ServerAnswered = false;
     panel.view.setMenuCaption(MainMenu::Connect, MenuDisconnect);
     s.UnansweredPolls = 0;
     panel.view.setCaption(texts::CaptionConnected);
@@ -281,13 +282,18 @@ void OnSocketDataArrival(Panel& panel) {
 void OnSocketClosed(Panel& panel) {
     PanelState& s = panel.state;
     const bool attemptFailed = s.ConnectAttemptPending;
+    // A server that accepts and drops before answering a poll is tried again
+    // at the pace of failed attempts, not at once: two such servers would
+    // otherwise pass the panel between them as fast as the network allows.
+    const bool answered = s.ServerAnswered;
     s.ConnectAttemptPending = false;
+    s.ServerAnswered = false;
     tearDownConnection(panel, attemptFailed ? "connect attempt failed" : "connection closed by the server or the network",
                        ControlledStatus::Keep);
     if (attemptFailed)
         moveToOtherServer(panel, SwitchReason::ConnectFailed, NextAttempt::NextTick);
     else
-        moveToOtherServer(panel, SwitchReason::Closed, NextAttempt::Now);
+        moveToOtherServer(panel, SwitchReason::Closed, answered ? NextAttempt::Now : NextAttempt::NextTick);
 }
 
 void DecodeTick(Panel& panel) {

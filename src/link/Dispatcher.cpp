@@ -60,10 +60,12 @@ void actOnOneByteMessage(Panel& panel, std::uint8_t c) {
         break;
     case CmdLinkUp:
         s.UnansweredPolls = 0;
+        s.ServerAnswered = true;
         if (s.ServerLinkState == False) SetSwitcherLink(panel, true);
         break;
     case CmdLinkDown:
         s.UnansweredPolls = 0;
+        s.ServerAnswered = true;
         if (s.ServerLinkState == True) SetSwitcherLink(panel, false);
         break;
     default:  // F3: nothing to do

@@ -179,4 +179,12 @@ void FileModeTick(Panel& panel) {
     }
 }
 
+void ReturnToMainDirectory(Panel& panel) {
+    PanelState& s = panel.state;
+    if (!ApplyFailover(s, FailoverEvent::ConnectRequested, SwitchReason::ConnectRequested)) return;
+    s.FilesFailedOver = false;
+    s.SwitcherLinkOk = False;
+    showLinkDown(panel.view, ActiveServerPath(s));
+}
+
 }  // namespace routelet

@@ -7,4 +7,8 @@ namespace routelet {
 
 void FileModeTick(Panel& panel);
 
+// The backup directory the panel reads was changed or removed: the panel goes
+// back to the main directory and the next cycle reads every file there.
+void ReturnToMainDirectory(Panel& panel);
+
 }  // namespace routelet

@@ -100,6 +100,22 @@ private slots:
         dialog->hide();
     }
 
+    // On the backup server the box names the backup, as status panel 3 does.
+    void locationOfTheServerInUse() {
+        state.ServerPath = "/srv/main/";
+        state.BackupServerPath = "/srv/backup/";
+        state.IpAddress = "10.0.0.1";
+        state.BackupIpAddress = "10.0.0.2";
+        state.SwitcherLinkOk = True;
+        state.ActiveServer = ServerRole::Backup;
+        for (const bool tcpIp : {false, true}) {
+            state.TcpIpMode = toVb(tcpIp);
+            showDialog();
+            QCOMPARE(text("lblServerLocation"), tcpIp ? QString("10.0.0.2") : QString("/srv/backup/*.ndf"));
+            dialog->hide();
+        }
+    }
+
     void everyShowingReadsTheStateAfresh() {
         showDialog();
         dialog->hide();

@@ -8,6 +8,8 @@
 #include "support/NdfFixtures.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -138,6 +140,55 @@ private slots:
         child<QPushButton>(&dialog, "cmdCancel")->click();
         QCOMPARE(r.state.BackupIpAddress, std::string("10.0.0.2"));
         QVERIFY(!QFile::exists(QString::fromStdString(r.state.AppDir + "routelet.ini")));
+    }
+
+    // Regression: a save that failed left the backup in effect although
+    // Cancel followed; it must change nothing.
+    void failedSaveThenCancelChangesNothing() {
+        Rig r;
+        r.state.BackupIpAddress = "10.0.0.2";
+        r.state.AppDir = r.configDir.path().toStdString() + "/missing/";  // nothing can be written there
+        BackupServerDialog dialog(r.panel, true);
+        child<QLineEdit>(&dialog, "txtBackupIP")->setText("10.0.0.3");
+        child<QPushButton>(&dialog, "cmdOk")->click();
+        QCOMPARE(r.view.messages.back().title, std::string("Error Writing File"));
+        QCOMPARE(r.state.BackupIpAddress, std::string("10.0.0.2"));
+        child<QPushButton>(&dialog, "cmdCancel")->click();
+        QCOMPARE(r.state.BackupIpAddress, std::string("10.0.0.2"));
+    }
+
+    // A directory named with a line break would make every later save fail.
+    void directoryWithALineBreakIsRefused() {
+        Rig r;
+        QTemporaryDir parent;
+        test::ServerDir source;
+        source.writeSmallSwitcher();
+        const QString odd = parent.path() + "/line\nbreak";
+        QVERIFY(QDir().mkpath(odd));
+        for (const char* name : {"lalpha.ndf", "lxptmap.ndf", "linhbt.ndf", "Status.ndf"})
+            QVERIFY(QFile::copy(QString::fromStdString(source.path() + name), odd + "/" + name));
+        BackupServerDialog dialog(r.panel, false);
+        QVERIFY(child<DirectoryList>(&dialog, "dirBackupDirectory")->setPath(odd));
+        child<QPushButton>(&dialog, "cmdVerifyBackup")->click();
+        child<QPushButton>(&dialog, "cmdOk")->click();
+        QCOMPARE(r.view.messages.back().title, std::string("Input Error"));
+        QVERIFY(r.state.BackupServerPath.empty());
+        QVERIFY(dialog.result() != QDialog::Accepted);
+    }
+
+    // Removing the backup directory the panel reads sends it back to the main.
+    void removingTheBackupInUseReturnsToTheMain() {
+        Rig r;
+        r.state.ServerPath = "/srv/main/";
+        r.state.BackupServerPath = "/srv/backup/";
+        r.state.ActiveServer = ServerRole::Backup;
+        r.state.SwitcherLinkOk = True;
+        BackupServerDialog dialog(r.panel, false);
+        child<QPushButton>(&dialog, "cmdNoBackup")->click();
+        child<QPushButton>(&dialog, "cmdOk")->click();
+        QCOMPARE(r.state.ActiveServer, ServerRole::Main);
+        QCOMPARE(r.view.status[3], std::string("/srv/main/"));
+        QCOMPARE(r.state.SwitcherLinkOk, False);  // the next cycle reads the main's files afresh
     }
 
     // Setup's button opens the backup of the mode the setup dialog shows.

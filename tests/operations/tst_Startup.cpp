@@ -1,7 +1,9 @@
 // Start-up sequence, menu commands and shut-down, against the recording view.
 #include "operations/Startup.h"
 #include "files/Config.h"
+#include "files/ProgramSettings.h"
 #include "support/FakeView.h"
+#include "support/NdfFixtures.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -76,6 +78,27 @@ private slots:
         QCOMPARE(f.view.input, texts::NoSystem);
         QCOMPARE(f.view.menuEnabled[MainMenu::SalvoMode], false);
         QCOMPARE(f.view.menuEnabled[MainMenu::Connect], false);  // no TCP/IP connect in File Mode
+    }
+
+    // The main directory holds no server files while the backup does: the
+    // panel starts on the backup, without the loss messages and the setup.
+    void fileModeStartsOnTheBackupWhenOnlyItHasTheFiles() {
+        QTemporaryDir app, emptyMain;
+        test::ServerDir backup;
+        backup.writeSmallSwitcher();
+        writeConfig(dirOf(app), false, dirOf(emptyMain), "");
+        PanelState withBackup;
+        withBackup.AppDir = dirOf(app);
+        withBackup.BackupServerPath = backup.path();
+        QVERIFY(WriteBackupSettings(withBackup));
+        Fixture f;
+        StartUp(f.panel, dirOf(app));
+        QVERIFY(f.view.messages.empty());
+        for (const std::string& e : f.view.events) QVERIFY(e.rfind("setup", 0) != 0);
+        QCOMPARE(f.state.ActiveServer, ServerRole::Backup);
+        QCOMPARE(f.view.status[3], backup.path());
+        QCOMPARE(f.view.input, test::name8("CAM 2"));  // the backup's routed source
+        QCOMPARE(f.state.ServerPath, dirOf(emptyMain));  // the configured main stays
     }
 
     void fileModeCancelledLoginOpensNoSetup() {
