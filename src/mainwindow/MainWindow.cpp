@@ -15,6 +15,7 @@
 #include "dialogs/PasswordDialog.h"
 #include "dialogs/SetupDialog.h"
 #include "link/Connection.h"
+#include "platform/AccessibleAlert.h"
 #include "platform/HelpViewer.h"
 #include "platform/Logo.h"
 #include "platform/MessageBox.h"
@@ -22,7 +23,6 @@
 #include "platform/WindowPlacement.h"
 #include "platform/WindowZOrder.h"
 
-#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -329,10 +329,7 @@ void MainWindow::setTakeStatus(TakeStatus status) {
     const QString text = toQt(texts::takeStatus(status));
     const bool changed = lblTakeStatus_->text() != text;
     lblTakeStatus_->setText(text);
-    if (alarm && changed) {
-        QAccessibleEvent event(lblTakeStatus_, QAccessible::Alert);
-        QAccessible::updateAccessibility(&event);
-    }
+    if (alarm && changed) platform::raiseAccessibleAlert(lblTakeStatus_);
 }
 
 std::string MainWindow::caption() const { return fromQt(windowTitle()); }
