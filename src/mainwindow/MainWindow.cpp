@@ -202,12 +202,14 @@ void MainWindow::buildStatusBar() {
         statusPanels_[i]->setSizePolicy(i == 2 ? QSizePolicy::Ignored : QSizePolicy::Preferred, QSizePolicy::Preferred);
         bar->addWidget(statusPanels_[i], i == 2 ? 1 : 0);
     }
-    // The take label: a plain label after the three panels, empty until a Take.
+    // The take label: a plain label after the three panels. It is out of
+    // sight while empty, so that at rest the three panels have the bar's
+    // whole width as before.
     lblTakeStatus_ = new QLabel(bar);
     lblTakeStatus_->setObjectName("lblTakeStatus");
     lblTakeStatus_->setToolTip("Whether the switcher carried out the last Take");
     lblTakeStatus_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    lblTakeStatus_->setMinimumWidth(lblTakeStatus_->fontMetrics().horizontalAdvance(toQt(texts::TakeNotConfirmed)) + 12);
+    lblTakeStatus_->hide();
     bar->addWidget(lblTakeStatus_);
 }
 
@@ -329,6 +331,7 @@ void MainWindow::setTakeStatus(TakeStatus status) {
     const QString text = toQt(texts::takeStatus(status));
     const bool changed = lblTakeStatus_->text() != text;
     lblTakeStatus_->setText(text);
+    lblTakeStatus_->setVisible(!text.isEmpty());
     if (alarm && changed) platform::raiseAccessibleAlert(lblTakeStatus_);
 }
 

@@ -312,7 +312,7 @@ private slots:
         auto* label = w.findChild<QLabel*>("lblTakeStatus");
         QVERIFY(label);
         QCOMPARE(label->text(), QString());
-        QVERIFY(label->x() > w.findChild<QLabel*>("StatusBar1Panel3")->x());
+        QVERIFY(!label->isVisible());
 
         const QColor normal = label->palette().color(QPalette::WindowText);
         struct Step {
@@ -334,6 +334,8 @@ private slots:
             QCOMPARE(accessibleOf(&w, "lblTakeStatus")->text(QAccessible::Name), step.text);
             QCOMPARE(label->palette().color(QPalette::WindowText), step.red ? paletteColor(PaletteRed) : normal);
             QCOMPARE(alerts.size(), step.alertsAfter);
+            QCOMPARE(label->isVisible(), !step.text.isEmpty());
+            if (label->isVisible()) QVERIFY(label->x() > w.findChild<QLabel*>("StatusBar1Panel3")->x());
         }
         platform::setAccessibleAlertListener(nullptr);
         QCOMPARE(alerts.front(), static_cast<QWidget*>(label));
