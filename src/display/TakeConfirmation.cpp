@@ -15,6 +15,16 @@ long long elapsedMs(const Panel& panel, Clock::TimePoint since) {
     return duration_cast<milliseconds>(panel.time().now() - since).count();
 }
 
+// The 1301's "- OFF -" goes out under a number of its own and may come back
+// as any number from the last source up: all of them mean nothing routed.
+bool meansOff(const PanelState& s, std::int32_t source) {
+    return s.SwitcherType == SwitcherType1301 && source >= s.NumSources - 1;
+}
+
+bool sameSource(const PanelState& s, std::int32_t a, std::int32_t b) {
+    return a == b || (meansOff(s, a) && meansOff(s, b));
+}
+
 void traceLine(const std::string& text) {
     if (trace::enabled()) trace::line(text);
 }
@@ -68,13 +78,14 @@ void StartTakeWait(Panel& panel, std::int32_t source, std::int32_t destination) 
 // the command may not have been carried out yet. Any other source is a route
 // made by someone else, which ends the wait.
 void ReportRoutedSource(Panel& panel, std::int32_t destination, std::int32_t source) {
+    const PanelState& s = panel.state;
     TakeWatch& w = panel.state.Confirmation;
     if (!w.waiting || destination != w.destination) return;
-    if (source == w.source) {
+    if (sameSource(s, source, w.source)) {
         showConfirmed(panel);
         return;
     }
-    if (source == w.sourceBefore) return;
+    if (sameSource(s, source, w.sourceBefore)) return;
     const bool alreadyShown = w.overdue;
     w.waiting = false;
     w.overdue = false;

@@ -281,6 +281,25 @@ private slots:
         QCOMPARE(r.v.takeLabel, Confirmed);
     }
 
+    // A Take of the 1301's "- OFF -" goes out as 16383; the server may report
+    // that number back or the last source's: both confirm it.
+    void offSourceConfirms_data() {
+        QTest::addColumn<int>("reported");
+        QTest::newRow("the wire's OFF number") << 16383;
+        QTest::newRow("the last source") << 7;
+    }
+
+    void offSourceConfirms() {
+        QFETCH(int, reported);
+        Rig r(Mode::Tcp);
+        r.s.SwitcherType = 1301;
+        r.s.PresetIndex = 4;  // list position 4 holds source 7, the OFF entry of 8
+        r.take();
+        QCOMPARE(r.v.takeLabel, Pending);
+        r.serverRoutes(reported);
+        QCOMPARE(r.v.takeLabel, Confirmed);
+    }
+
     // Nothing sent, nothing to wait for: the label keeps what it shows.
     void takeThatSentNothingLeavesLabel_data() {
         QTest::addColumn<Mode>("mode");
