@@ -339,7 +339,7 @@ private slots:
         }
         platform::setAccessibleAlertListener(nullptr);
         QCOMPARE(alerts.front(), static_cast<QWidget*>(label));
-        // The spec's three panels keep their texts.
+        // The three status panels keep their texts.
         QCOMPARE(w.statusText(1), std::string("Serial Link (NC) "));
         QCOMPARE(w.statusText(2), std::string("Destination Controlled (NC) "));
     }
