@@ -340,6 +340,19 @@ say pgm "click mnuContents"
 shoot pgm "Routelet Help" help-window.png 60
 xdotool key --window "$(window_of pgm "Routelet Help")" Escape 2>/dev/null || true
 
+# A Take the server drops: the take label turns to "Take NOT confirmed". A
+# Take it carries out afterwards clears the label again after five seconds,
+# so the later pictures show the panel at rest.
+sim_say main "ignore takes on"
+say pgm "step up"
+say pgm "click cmdTake"
+wait_for pgm take "Take NOT confirmed"
+shoot pgm "$main_caption" take-not-confirmed.png
+sim_say main "ignore takes off"
+say pgm "click cmdTake"
+wait_for pgm take "Take confirmed"
+wait_for pgm take ""
+
 # --- Panel "pvw": File Mode, destination 2 ---------------------------------
 write_config "$work/pvw" No "$sim_port_main" 2
 start_panel pvw "$work/pvw"
@@ -355,9 +368,6 @@ x0=$((ax < bx ? ax : bx)); y0=$((ay < by ? ay : by))
 x1=$((ax + aw > bx + bw ? ax + aw : bx + bw)); y1=$((ay + ah > by + bh ? ay + ah : by + bh))
 snap two-panels.png "$((x0 - 8))" "$((y0 - 8))" "$((x1 - x0 + 16))" "$((y1 - y0 + 16))"
 
-say pvw quit
-sleep 1
-
 # The setup dialog in File Mode with its server directory verified. This comes
 # last: Verify reads the server's names into the running panel.
 say pgm "click mnuSetup"
@@ -369,6 +379,18 @@ shoot pgm "KVR-3 Routelet Setup" setup-file.png
 say pgm "click cmdCancel"
 wait_modal pgm ""
 
+# The server's switcher link goes down: the File-Mode panel keeps its last
+# source, dimmed. This comes after the pictures of the TCP/IP panel, which
+# loses its tables meanwhile.
+sim_say main "link down"
+wait_for pvw status1 "Serial Link (NC)"
+sleep 0.5
+shoot pvw "TRQ KVR-3 Routelet - Not Connected" source-dimmed.png
+sim_say main "link up"
+wait_for pvw status1 "Serial Link (OK)"
+
+say pvw quit
+sleep 1
 say pgm quit
 sleep 1
 log "done: $(ls "$images" | tr '\n' ' ')"

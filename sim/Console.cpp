@@ -71,6 +71,7 @@ QString consoleHelp()
         "  rename src|dst N NAME    rename source or destination N (1 to 8 printable ASCII characters)\n"
         "  inhibit DST SRC on|off   inhibit or allow source SRC for destination DST\n"
         "  link down|up             take the server's serial link to the switcher down or up\n"
+        "  ignore takes on|off      drop (or again carry out) the takes panels send\n"
         "  salvo N                  execute salvo N\n"
         "  drop                     close every TCP connection\n"
         "  pause                    stop answering, connections kept (File Mode: Status.ndf hidden)\n"
@@ -130,6 +131,13 @@ bool runConsoleCommand(Simulator& sim, const QString& line)
             usage("link down|up");
         else
             sim.setLink(state == QLatin1String("up"));
+    } else if (command == QLatin1String("ignore")) {
+        const QString state = words.size() == 3 ? words[2].toLower() : QString();
+        if (words.size() != 3 || words[1].toLower() != QLatin1String("takes")
+            || (state != QLatin1String("on") && state != QLatin1String("off")))
+            usage("ignore takes on|off");
+        else
+            sim.setIgnoreTakes(state == QLatin1String("on"));
     } else if (command == QLatin1String("salvo")) {
         if (words.size() != 2 || !toNumber(words[1], a))
             usage("salvo N");

@@ -4,6 +4,7 @@
 //   rename src|dst N NAME       rename a channel (1..8 printable ASCII characters)
 //   inhibit DST SRC on|off      inhibit or allow a source for a destination
 //   link down|up                the server's serial link to the switcher
+//   ignore takes on|off         drop the panels' takes without a word
 //   salvo N                     execute a salvo
 //   drop                        close every TCP connection
 //   query                       send a device query to every panel

@@ -20,7 +20,7 @@ void Simulator::attach(FileServer* files)
 {
     files_ = files;
     connect(files, &FileServer::crosspointRequested, this,
-            [this](int source, int destination, const QString& file) { route(source, destination, file); });
+            [this](int source, int destination, const QString& file) { takeFromPanel(source, destination, file); });
     connect(files, &FileServer::report, this, [this](const QString& line) { print_(line); });
 }
 
@@ -28,7 +28,7 @@ void Simulator::attach(TcpServer* tcp)
 {
     tcp_ = tcp;
     connect(tcp, &TcpServer::crosspointRequested, this,
-            [this](int source, int destination, const QString& panel) { route(source, destination, panel); });
+            [this](int source, int destination, const QString& panel) { takeFromPanel(source, destination, panel); });
     connect(tcp, &TcpServer::salvoRequested, this,
             [this](int salvo, const QString& panel) { executeSalvo(salvo, panel); });
     connect(tcp, &TcpServer::report, this, [this](const QString& line) { print_(line); });
@@ -60,6 +60,20 @@ bool Simulator::route(int source, int destination, const QString& origin)
     if (tcp_)
         tcp_->crosspointChanged(destination);
     return true;
+}
+
+bool Simulator::takeFromPanel(int source, int destination, const QString& origin)
+{
+    if (!ignoreTakes_)
+        return route(source, destination, origin);
+    print_(QStringLiteral("ignored take of source %1 to destination %2 from %3").arg(source).arg(destination).arg(origin));
+    return false;
+}
+
+void Simulator::setIgnoreTakes(bool ignore)
+{
+    ignoreTakes_ = ignore;
+    print_(ignore ? QStringLiteral("takes from panels are ignored") : QStringLiteral("takes from panels are carried out"));
 }
 
 bool Simulator::executeSalvo(int salvo, const QString& origin)

@@ -30,6 +30,12 @@ public:
 
     // Each returns false (after printing why) when nothing was changed.
     bool route(int source, int destination, const QString& origin);
+    // A crosspoint asked for by a panel (message or command file): routed
+    // like any other, unless takes from panels are being ignored.
+    bool takeFromPanel(int source, int destination, const QString& origin);
+    // A server that drops panels' takes without a word, for trying out how a
+    // panel tells an unconfirmed Take. Routes from the console still work.
+    void setIgnoreTakes(bool ignore);
     bool executeSalvo(int salvo, const QString& origin);
     bool rename(bool source, int number, const QString& name);
     bool setInhibit(int destination, int source, bool inhibited);
@@ -48,6 +54,7 @@ private:
     Printer print_;
     FileServer* files_ = nullptr;
     TcpServer* tcp_ = nullptr;
+    bool ignoreTakes_ = false;
 };
 
 } // namespace sim

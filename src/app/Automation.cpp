@@ -80,12 +80,16 @@ void printState() {
         return box ? box->text() : QString();
     };
     reply("input=" + text("txtInputWindow"));
+    auto* input = mainWindow ? mainWindow->findChild<QLineEdit*>("txtInputWindow") : nullptr;
+    reply("inputDescription=" + (input ? input->accessibleDescription() : QString()));
     reply("preset=" + text("txtPresetWindow"));
     reply("caption=" + (mainWindow ? mainWindow->windowTitle() : QString()));
     for (int i = 1; i <= 3; ++i) {
         auto* panel = mainWindow ? mainWindow->findChild<QLabel*>(QString("StatusBar1Panel%1").arg(i)) : nullptr;
         reply(QString("status%1=").arg(i) + (panel ? panel->text() : QString()));
     }
+    auto* take = mainWindow ? mainWindow->findChild<QLabel*>("lblTakeStatus") : nullptr;
+    reply("take=" + (take ? take->text() : QString()));
     if (QAction* a = findAction("mnuConnect")) reply("mnuConnect=" + a->text());
     if (QAction* a = findAction("mnuSalvoMode")) reply("mnuSalvoMode=" + a->text());
     QWidget* modal = QApplication::activeModalWidget();

@@ -2,6 +2,7 @@
 // window's narrow interface and, in TCP/IP Mode, the socket to the server.
 #pragma once
 
+#include "ground/Clock.h"
 #include "ground/PanelState.h"
 #include "ground/PanelView.h"
 
@@ -15,6 +16,10 @@ struct Panel {
     PanelState& state;
     PanelView& view;
     platform::TcpSocket* socket = nullptr;
+    // The machine's clock unless a test gives its own.
+    const Clock* clock = nullptr;
+
+    const Clock& time() const { return clock ? *clock : SystemClock(); }
 };
 
 }  // namespace routelet

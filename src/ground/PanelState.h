@@ -10,6 +10,7 @@
 
 #include "ground/InhibitTable.h"
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@ constexpr VbBool toVb(bool b) { return b ? True : False; }
 
 // Text colours are indexes into the 16-colour console palette.
 constexpr int PaletteLightGrey = 7;
+constexpr int PaletteDarkGrey = 8;
 constexpr int PaletteRed = 12;
 
 // z-order arguments for the main window
@@ -66,6 +68,24 @@ struct OutputRec {
     std::int16_t LinkedLevels[MaxLinked] = {};
     std::int16_t LinkedExtras[MaxLinked] = {};
     std::uint8_t LinkedCount = 0;
+};
+
+// The wait for the switcher to show a Take carried out, and whether the
+// Source window is shown as confirmed by the switcher's state.
+struct TakeWatch {
+    using TimePoint = std::chrono::steady_clock::time_point;
+
+    bool waiting = false;       // the taken source has not been seen routed yet
+    bool overdue = false;       // the deadline passed; a late confirmation still counts
+    std::int32_t source = -1;
+    std::int32_t destination = -1;
+    std::int32_t sourceBefore = -1;  // what the destination showed at the Take
+    TimePoint started{};
+    TimePoint deadline{};
+    bool showingConfirmed = false;
+    TimePoint clearAt{};        // when "Take confirmed" gives way to an empty label
+
+    bool sourceDimmed = false;
 };
 
 struct PanelState {
@@ -146,6 +166,7 @@ struct PanelState {
     // connection that has since ended: a message they leave unfinished can
     // never be completed.
     std::size_t RxEarlierConnectionBytes = 0;
+    TakeWatch Confirmation;
     std::int16_t PresetColor = PaletteLightGrey;
     std::int16_t CurrentColor = PaletteRed;
 

@@ -15,6 +15,9 @@ enum class MsgResult { Ok, Cancel };
 enum class MainTimer { FileCheck, Decode, SalvoMsg };
 enum class MainMenu { Connect, SalvoMode };
 
+// What the status bar's take label says about the last Take.
+enum class TakeStatus { None, Pending, Confirmed, NotConfirmed };
+
 class PanelView {
 public:
     virtual ~PanelView() = default;
@@ -27,6 +30,10 @@ public:
     virtual std::string presetText() const = 0;
     virtual void setPresetText(const std::string& text) = 0;
     virtual void setPresetColor(int paletteIndex) = 0;
+    // While dimmed, txtInputWindow shows its text in dark grey (palette 8)
+    // and describes itself to assistive tools with `description`; undimmed,
+    // it shows the colour last given by setInputColor again.
+    virtual void setInputDimmed(bool dimmed, const std::string& description) = 0;
 
     // cmdInSel. Setting the value to a different one raises the selector's
     // change event synchronously, as an operator's click does.
@@ -39,6 +46,11 @@ public:
     // address; a path is shown with the file system's decoding.
     virtual std::string statusText(int panel) const = 0;
     virtual void setStatusText(int panel, const std::string& text) = 0;
+
+    // The take label after the three panels: its text (texts::takeStatus),
+    // red for NotConfirmed; turning to NotConfirmed raises an alert for
+    // assistive tools.
+    virtual void setTakeStatus(TakeStatus status) = 0;
 
     virtual std::string caption() const = 0;
     virtual void setCaption(const std::string& text) = 0;
@@ -83,6 +95,19 @@ inline const std::string SwitcherLinkNc = "Switcher Link (NC) ";
 inline const std::string DestControlledNc = "Destination Controlled (NC) ";
 inline const std::string DestControlledNone = "Destination Controlled (None) ";
 inline const std::string NoServerDetected = "No Server Detected ";
+inline const std::string TakePending = "Take pending";
+inline const std::string TakeConfirmed = "Take confirmed";
+inline const std::string TakeNotConfirmed = "Take NOT confirmed";
+inline const std::string& takeStatus(TakeStatus status) {
+    static const std::string none;
+    switch (status) {
+        case TakeStatus::Pending: return TakePending;
+        case TakeStatus::Confirmed: return TakeConfirmed;
+        case TakeStatus::NotConfirmed: return TakeNotConfirmed;
+        case TakeStatus::None: break;
+    }
+    return none;
+}
 inline std::string destControlled(const std::string& name) { return "Destination Controlled (" + name + ") "; }
 }  // namespace texts
 

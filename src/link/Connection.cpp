@@ -16,6 +16,7 @@
 #include "display/ChannelError.h"
 #include "display/FirstSalvo.h"
 #include "display/Selector.h"
+#include "display/TakeConfirmation.h"
 #include "link/ByteManipulation.h"
 #include "link/Outbound.h"
 #include "link/RxDrain.h"
@@ -242,6 +243,7 @@ void SetSwitcherLink(Panel& panel, bool ok) {
         v.setInputText(texts::NoSystem);
         v.setPresetText(texts::NoSystem);
         s.SwitcherLinkOk = False;
+        RefreshSourceConfidence(panel);
         return;
     }
     // The link is marked up before the table request goes out: when the

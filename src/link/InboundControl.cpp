@@ -3,6 +3,7 @@
 #include "link/Inbound.h"
 
 #include "display/Selector.h"
+#include "display/TakeConfirmation.h"
 
 #include "link/MessageReader.h"
 #include "link/Outbound.h"
@@ -54,6 +55,7 @@ void applyTake(Panel& panel, const std::string& message) {
     const std::int32_t source = m.number(3);
     const std::int32_t destination = m.number(5);
     entry(s.Crosspoints, destination).Sources[0] = static_cast<std::int16_t>(source);
+    ReportRoutedSource(panel, destination, source);
 
     // Only a take to the controlled destination changes what it shows.
     if (s.SalvoMode != False || destination != s.OutputChannel) return;

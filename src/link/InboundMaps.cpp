@@ -2,6 +2,7 @@
 #include "link/Inbound.h"
 
 #include "display/Selector.h"
+#include "display/TakeConfirmation.h"
 #include "link/MessageReader.h"
 
 #include <algorithm>
@@ -85,6 +86,7 @@ void applyCrosspointMap(Panel& panel, const std::string& message) {
     }
     if (pos + 2 != m.size()) return;
     clearPending(s, PendingXptMap);
+    if (s.OutputChannel >= firstDest && s.OutputChannel < firstDest + count) ReportControlledRoute(panel);
 
     const bool controlledInRange = s.OutputChannel <= s.NumDestinations - 1 && s.DestIndex <= s.NumDestinations - 1;
     const bool showsControlled = count == s.NumDestinations || (count == 1 && firstDest == s.OutputChannel);

@@ -37,14 +37,14 @@ constexpr int MaxSendAttempts = 64;
 bool socketUsable(const Panel& panel) { return panel.socket != nullptr && panel.socket->isConnected(); }
 
 template <typename Build>
-void buildAndSend(Panel& panel, Build&& build) {
+bool buildAndSend(Panel& panel, Build&& build) {
     std::string message;
     try {
         message = build();
     } catch (const LinkFault&) {
-        return;  // a value that cannot be carried: nothing is sent
+        return false;  // a value that cannot be carried: nothing is sent
     }
-    SendToSwitcher(panel, message);
+    return SendToSwitcher(panel, message);
 }
 
 }  // namespace
@@ -98,14 +98,14 @@ void SendInfoRequest(Panel& panel, std::int32_t mask) {
     panel.state.PendingRequests = mask;
 }
 
-void SendCrosspointChange(Panel& panel, std::int32_t destination, std::int32_t source) {
+bool SendCrosspointChange(Panel& panel, std::int32_t destination, std::int32_t source) {
     const PanelState& s = panel.state;
     std::int32_t takeMode = OrdinaryTakeMode;
     if (source == s.NumSources - 1 && s.SwitcherType == SwitcherType1301) {
         takeMode = OffSourceTakeMode;
         source = OffSourceNumber;
     }
-    buildAndSend(panel, [&] {
+    return buildAndSend(panel, [&] {
         std::string message(1, '\xFE');
         AppendNumber14(message, takeMode);
         AppendNumber14(message, source);

@@ -11,7 +11,8 @@ namespace routelet {
 // Writes a whole message on the socket; false when it could not be sent.
 bool SendToSwitcher(Panel& panel, const std::string& message);
 void SendInfoRequest(Panel& panel, std::int32_t mask);
-void SendCrosspointChange(Panel& panel, std::int32_t destination, std::int32_t source);
+// False when the message could not be built or sent.
+bool SendCrosspointChange(Panel& panel, std::int32_t destination, std::int32_t source);
 // Sends the execute for salvo number `salvo` and sets it to 16383 afterwards.
 void SendSalvoExecute(Panel& panel, std::int16_t& salvo);
 void SendServerPassword(Panel& panel, const std::string& password);

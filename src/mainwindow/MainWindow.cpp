@@ -3,6 +3,7 @@
 
 #include "operations/SalvoMode.h"
 #include "display/Selector.h"
+#include "display/TakeConfirmation.h"
 #include "operations/Startup.h"
 #include "mainwindow/StatusPanel.h"
 #include "operations/Take.h"
@@ -15,6 +16,7 @@
 #include "dialogs/PasswordDialog.h"
 #include "dialogs/SetupDialog.h"
 #include "link/Connection.h"
+#include "platform/AccessibleAlert.h"
 #include "platform/HelpViewer.h"
 #include "platform/Logo.h"
 #include "platform/MessageBox.h"
@@ -200,6 +202,15 @@ void MainWindow::buildStatusBar() {
         statusPanels_[i]->setSizePolicy(i == 2 ? QSizePolicy::Ignored : QSizePolicy::Preferred, QSizePolicy::Preferred);
         bar->addWidget(statusPanels_[i], i == 2 ? 1 : 0);
     }
+    // The take label: a plain label after the three panels. It is out of
+    // sight while empty, so that at rest the three panels have the bar's
+    // whole width as before.
+    lblTakeStatus_ = new QLabel(bar);
+    lblTakeStatus_->setObjectName("lblTakeStatus");
+    lblTakeStatus_->setToolTip("Whether the switcher carried out the last Take");
+    lblTakeStatus_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    lblTakeStatus_->hide();
+    bar->addWidget(lblTakeStatus_);
 }
 
 void MainWindow::buildTimers() {
@@ -216,6 +227,13 @@ void MainWindow::buildTimers() {
     connect(tmrFileCheck_, &QTimer::timeout, this, [this] { FileCheckTick(panel_); });
     connect(tmrDecode_, &QTimer::timeout, this, [this] { DecodeTick(panel_); });
     connect(tmrSalvoMsg_, &QTimer::timeout, this, [this] { SalvoMsgTick(panel_); });
+    // Take deadlines are short; this timer keeps them to a tenth of a second
+    // whatever the main timer's period.
+    tmrTakeWatch_ = make("tmrTakeWatch", 100, true);
+    connect(tmrTakeWatch_, &QTimer::timeout, this, [this] {
+        TakeWatchTick(panel_);
+        RefreshSourceConfidence(panel_);
+    });
 }
 
 void MainWindow::buildFinding() {
@@ -274,7 +292,15 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 std::string MainWindow::inputText() const { return fromQt(txtInputWindow_->text()); }
 void MainWindow::setInputText(const std::string& text) { txtInputWindow_->setText(toQt(text)); }
-void MainWindow::setInputColor(int paletteIndex) { setTextColor(txtInputWindow_, paletteIndex); }
+void MainWindow::setInputColor(int paletteIndex) {
+    inputColor_ = paletteIndex;
+    if (!inputDimmed_) setTextColor(txtInputWindow_, paletteIndex);
+}
+void MainWindow::setInputDimmed(bool dimmed, const std::string& description) {
+    inputDimmed_ = dimmed;
+    setTextColor(txtInputWindow_, dimmed ? PaletteDarkGrey : inputColor_);
+    txtInputWindow_->setAccessibleDescription(toQt(description));
+}
 std::string MainWindow::presetText() const { return fromQt(txtPresetWindow_->text()); }
 void MainWindow::setPresetText(const std::string& text) { txtPresetWindow_->setText(toQt(text)); }
 void MainWindow::setPresetColor(int paletteIndex) { setTextColor(txtPresetWindow_, paletteIndex); }
@@ -295,6 +321,18 @@ void MainWindow::setStatusText(int panel, const std::string& text) {
         statusPanels_[2]->setText(pathToQt(text));
     else if (panel >= 1 && panel <= 2)
         statusPanels_[panel - 1]->setText(toQt(text));
+}
+
+void MainWindow::setTakeStatus(TakeStatus status) {
+    const bool alarm = status == TakeStatus::NotConfirmed;
+    QPalette pal = lblTakeStatus_->palette();
+    pal.setColor(QPalette::WindowText, alarm ? paletteColor(PaletteRed) : palette().color(QPalette::WindowText));
+    lblTakeStatus_->setPalette(pal);
+    const QString text = toQt(texts::takeStatus(status));
+    const bool changed = lblTakeStatus_->text() != text;
+    lblTakeStatus_->setText(text);
+    lblTakeStatus_->setVisible(!text.isEmpty());
+    if (alarm && changed) platform::raiseAccessibleAlert(lblTakeStatus_);
 }
 
 std::string MainWindow::caption() const { return fromQt(windowTitle()); }

@@ -48,12 +48,14 @@ public:
     std::string presetText() const override;
     void setPresetText(const std::string& text) override;
     void setPresetColor(int paletteIndex) override;
+    void setInputDimmed(bool dimmed, const std::string& description) override;
     int selectorValue() const override;
     void setSelectorValue(int value) override;
     int selectorMax() const override;
     void setSelectorMax(int maximum) override;
     std::string statusText(int panel) const override;
     void setStatusText(int panel, const std::string& text) override;
+    void setTakeStatus(TakeStatus status) override;
     std::string caption() const override;
     void setCaption(const std::string& text) override;
     void setMenuCaption(MainMenu item, const std::string& caption) override;
@@ -100,11 +102,15 @@ private:
     UpDownSelector* cmdInSel_ = nullptr;
     QPushButton* cmdTake_ = nullptr;
     QLabel* statusPanels_[3] = {};
+    QLabel* lblTakeStatus_ = nullptr;
+    int inputColor_ = PaletteRed;  // the colour the panel's logic gives the Source window
+    bool inputDimmed_ = false;
     QAction* mnuConnect_ = nullptr;
     QAction* mnuSalvoMode_ = nullptr;
     QTimer* tmrFileCheck_ = nullptr;
     QTimer* tmrDecode_ = nullptr;
     QTimer* tmrSalvoMsg_ = nullptr;
+    QTimer* tmrTakeWatch_ = nullptr;
 
     PasswordDialog* passwordDialog_ = nullptr;
     LoginDialog* loginDialog_ = nullptr;

@@ -1,5 +1,6 @@
 #include "operations/RefreshCycle.h"
 
+#include "display/TakeConfirmation.h"
 #include "files/TraceFileMode.h"
 #include "files/NdfReaders.h"
 #include "files/NdfTables.h"
@@ -93,6 +94,7 @@ Cycle readChangedFiles(Panel& panel) {
     const ndf::CrosspointLoad map = TraceLoad(s, ndf::LoadCrosspoints(s, when));
     if (unreadable(map.result)) return Cycle::Missed;
     if (map.variableFormat || map.result == Load::Read) showRoutedSource(panel);
+    if (map.result == Load::Read) ReportControlledRoute(panel);
 
     const Load names = TraceLoad(s, NdfTable::Names, ndf::LoadNames(s, when));
     if (unreadable(names)) return Cycle::Missed;

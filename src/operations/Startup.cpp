@@ -1,6 +1,7 @@
 #include "operations/Startup.h"
 
 #include "operations/RefreshCycle.h"
+#include "display/TakeConfirmation.h"
 #include "ground/Failover.h"
 #include "files/Config.h"
 #include "files/NetworkFiles.h"
@@ -93,6 +94,7 @@ void FileCheckTick(Panel& panel) {
         TcpPollTick(panel);
     else
         FileModeTick(panel);
+    RefreshSourceConfidence(panel);
 }
 
 void MenuSetup(Panel& panel) {

@@ -1,6 +1,7 @@
 #include "operations/Take.h"
 
 #include "operations/SalvoMode.h"
+#include "display/TakeConfirmation.h"
 #include "files/TraceFileMode.h"
 #include "ground/Failover.h"
 #include "link/Outbound.h"
@@ -71,10 +72,9 @@ void crosspointTake(Panel& panel) {
     if (s.PresetIndex < 0 || s.PresetIndex >= static_cast<long long>(s.SourceListNumbers.size())) return;
     const int source = s.SourceListNumbers[static_cast<std::size_t>(s.PresetIndex)];
     const int destination = s.OutputChannel;
-    if (isTrue(s.TcpIpMode))
-        SendCrosspointChange(panel, destination, source);
-    else
-        SendCrosspointFile(panel, source, destination);
+    const bool sent = isTrue(s.TcpIpMode) ? SendCrosspointChange(panel, destination, source)
+                                          : SendCrosspointFile(panel, source, destination);
+    if (sent) StartTakeWait(panel, source, destination);
 }
 
 }  // namespace

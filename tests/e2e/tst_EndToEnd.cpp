@@ -364,6 +364,70 @@ private slots:
         QVERIFY(!trace.contains("6C 65 74 6D 65 69 6E"));
     }
 
+    // A server that obeys confirms the Take; one that ignores takes leaves it
+    // "Take NOT confirmed" after the deadline. In File Mode the Source window
+    // dims while the server's switcher link is down.
+    void takeConfirmation_data() {
+        QTest::addColumn<bool>("tcpIp");
+        QTest::newRow("file mode") << false;
+        QTest::newRow("tcp/ip mode") << true;
+    }
+
+    void takeConfirmation() {
+        QFETCH(bool, tcpIp);
+        QTemporaryDir server, config;
+        Child sim("routelet-sim");
+        if (tcpIp) {
+            QVERIFY(sim.start({"--port", "0"}));
+            const int port = listeningPort(sim);
+            QVERIFY2(port > 0, qPrintable(sim.log()));
+            writeConfig(config.path(), true, "", port);
+        } else {
+            QVERIFY(sim.start({"--dir", server.path()}));
+            QVERIFY2(!sim.waitForLineContaining("File Mode: data files").isEmpty(), qPrintable(sim.log()));
+            writeConfig(config.path(), false, server.path() + "/", 1250);
+        }
+        PanelProcess panel;
+        QVERIFY(panel.start({"--config-dir", config.path(), "--automation"}));
+        const PanelState live = panel.waitForState(
+            [](const PanelState& s) { return isLive(s) && s.at("caption") == "TRQ KVR-3 Routelet - Connected"; });
+        QVERIFY2(isLive(live), qPrintable(panel.log() + "\n--- sim ---\n" + sim.log()));
+        QCOMPARE(live.at("take"), QString());
+
+        auto takeIs = [](const QString& text) { return [text](const PanelState& s) { return s.at("take") == text; }; };
+        QVERIFY2(!stepAndTake(panel).isEmpty(), qPrintable(panel.log()));
+        QCOMPARE(panel.waitForState(takeIs("Take confirmed")).at("take"), QString("Take confirmed"));
+
+        sim.send("ignore takes on");
+        QVERIFY(!sim.waitForLineContaining("takes from panels are ignored").isEmpty());
+        const QString current = panel.state().at("input");
+        QVERIFY2(!stepAndTake(panel).isEmpty(), qPrintable(panel.log()));
+        QCOMPARE(panel.state().at("take"), QString("Take pending"));
+        QVERIFY2(!sim.waitForLineContaining("ignored take").isEmpty(), qPrintable(sim.log()));
+        const PanelState unconfirmed = panel.waitForState(takeIs("Take NOT confirmed"));
+        QCOMPARE(unconfirmed.at("take"), QString("Take NOT confirmed"));
+        QCOMPARE(unconfirmed.at("input"), current);
+        // The three status panels keep their own texts.
+        QCOMPARE(unconfirmed.at("status1"), QString(tcpIp ? "Switcher Link (OK) " : "Serial Link (OK) "));
+
+        if (!tcpIp) {
+            const QString described = live.at("inputDescription");
+            sim.send("link down");
+            const PanelState dimmed = panel.waitForState(
+                [](const PanelState& s) { return s.at("inputDescription").startsWith("Last known source; not confirmed since "); });
+            QVERIFY2(dimmed.at("inputDescription").contains(QRegularExpression("since \\d\\d:\\d\\d:\\d\\d$")),
+                     qPrintable(dimmed.at("inputDescription")));
+            QCOMPARE(dimmed.at("input"), current);
+            QCOMPARE(dimmed.at("status1"), QString("Serial Link (NC) "));
+            sim.send("link up");
+            QCOMPARE(panel.waitForState([&](const PanelState& s) { return s.at("inputDescription") == described; })
+                         .at("inputDescription"),
+                     described);
+        }
+        QVERIFY(panel.command("quit"));
+        QVERIFY(panel.process().waitForFinished(WaitMs));
+    }
+
     void traceFileThatCannotBeOpenedStopsStartUp() {
         QTemporaryDir config;
         PanelProcess panel;

@@ -3,6 +3,7 @@
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/UpDownSelector.h"
 #include "files/Config.h"
+#include "platform/AccessibleAlert.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowZOrder.h"
 
@@ -292,6 +293,75 @@ private slots:
         std::ifstream in(state.ServerPath + "xpt00001.wcf", std::ios::binary);
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         QCOMPARE(bytes, std::string("\x05\x02", 2));
+        // The Take now waits for the switcher; its deadlines run on their own timer.
+        QCOMPARE(w.findChild<QLabel*>("lblTakeStatus")->text(), QString("Take pending"));
+        auto* watch = w.findChild<QTimer*>("tmrTakeWatch");
+        QVERIFY(watch && watch->isActive());
+        QCOMPARE(watch->interval(), 100);
+    }
+
+    // The take label: after the three panels, read by assistive tools as
+    // its text, red with an alert when the Take went unconfirmed.
+    void takeLabelTellsTheTake() {
+        std::vector<QWidget*> alerts;
+        platform::setAccessibleAlertListener([&](QWidget* source) { alerts.push_back(source); });
+        PanelState state;
+        MainWindow w(state, nullptr);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* label = w.findChild<QLabel*>("lblTakeStatus");
+        QVERIFY(label);
+        QCOMPARE(label->text(), QString());
+        QVERIFY(!label->isVisible());
+
+        const QColor normal = label->palette().color(QPalette::WindowText);
+        struct Step {
+            TakeStatus status;
+            QString text;
+            bool red;
+            std::size_t alertsAfter;
+        };
+        const Step steps[] = {
+            {TakeStatus::Pending, "Take pending", false, 0},
+            {TakeStatus::NotConfirmed, "Take NOT confirmed", true, 1},
+            {TakeStatus::NotConfirmed, "Take NOT confirmed", true, 1},  // no second alarm for the same wait
+            {TakeStatus::Confirmed, "Take confirmed", false, 1},
+            {TakeStatus::None, "", false, 1},
+        };
+        for (const Step& step : steps) {
+            w.setTakeStatus(step.status);
+            QCOMPARE(label->text(), step.text);
+            QCOMPARE(accessibleOf(&w, "lblTakeStatus")->text(QAccessible::Name), step.text);
+            QCOMPARE(label->palette().color(QPalette::WindowText), step.red ? paletteColor(PaletteRed) : normal);
+            QCOMPARE(alerts.size(), step.alertsAfter);
+            QCOMPARE(label->isVisible(), !step.text.isEmpty());
+            if (label->isVisible()) QVERIFY(label->x() > w.findChild<QLabel*>("StatusBar1Panel3")->x());
+        }
+        platform::setAccessibleAlertListener(nullptr);
+        QCOMPARE(alerts.front(), static_cast<QWidget*>(label));
+        // The three status panels keep their texts.
+        QCOMPARE(w.statusText(1), std::string("Serial Link (NC) "));
+        QCOMPARE(w.statusText(2), std::string("Destination Controlled (NC) "));
+    }
+
+    // The dimmed Source window keeps the colour the logic gives it for when
+    // it is confirmed again.
+    void dimmedSourceWindow() {
+        PanelState state;
+        MainWindow w(state, nullptr);
+        auto* box = w.findChild<QLineEdit*>("txtInputWindow");
+        auto textColour = [&] { return box->palette().color(QPalette::Text); };
+        w.setInputColor(PaletteRed);
+        w.setInputDimmed(true, "Last known source; not confirmed since 10:11:12");
+        QCOMPARE(textColour(), paletteColor(PaletteDarkGrey));
+        QCOMPARE(accessibleOf(&w, "txtInputWindow")->text(QAccessible::Description),
+                 QString("Last known source; not confirmed since 10:11:12"));
+        QCOMPARE(accessibleOf(&w, "txtInputWindow")->text(QAccessible::Name), QString("Source"));
+        w.setInputColor(14);  // the logic's colour changes meanwhile
+        QCOMPARE(textColour(), paletteColor(PaletteDarkGrey));
+        w.setInputDimmed(false, "");
+        QCOMPARE(textColour(), paletteColor(14));
+        QCOMPARE(accessibleOf(&w, "txtInputWindow")->text(QAccessible::Description), QString("Displays Current Source"));
     }
 
     void firstStartShowsTheConfigurationErrorAndTheDialogs() {

@@ -133,6 +133,9 @@ private slots:
         QTest::newRow("inhibit") << "inhibit 1 0 on" << "source 0 inhibited for destination 1";
         QTest::newRow("inhibit out of range") << "inhibit 9 0 off" << "inhibit refused";
         QTest::newRow("link") << "link down" << "switcher link down";
+        QTest::newRow("ignore takes") << "ignore takes on" << "takes from panels are ignored";
+        QTest::newRow("carry out takes") << "ignore takes off" << "takes from panels are carried out";
+        QTest::newRow("ignore bad form") << "ignore salvos on" << "usage: ignore takes on|off";
         QTest::newRow("salvo") << "salvo 0" << "  take: CAM 2 (1) -> PGM (0)";
         QTest::newRow("salvo unknown") << "salvo 7" << "refused salvo 7 from console: no such salvo";
         QTest::newRow("drop without TCP") << "drop" << "no TCP server running";
@@ -164,6 +167,25 @@ private slots:
         QVERIFY(model.isInhibited(1, 0));
         QVERIFY(!model.linkUp());
         QVERIFY(!runConsoleCommand(simulator, QStringLiteral("quit")));
+    }
+
+    // While takes are ignored a panel's take changes nothing and says so;
+    // the console still routes, and "off" restores the panels' takes.
+    void ignoredTakes()
+    {
+        SwitcherModel model = simtest::smallSwitcher();
+        QStringList lines;
+        Simulator simulator(model, [&lines](const QString& l) { lines << l; });
+        const int before = model.routedSource(1);
+        QVERIFY(runConsoleCommand(simulator, QStringLiteral("ignore takes on")));
+        QVERIFY(!simulator.takeFromPanel(2, 1, QStringLiteral("panel 1")));
+        QCOMPARE(model.routedSource(1), before);
+        QCOMPARE(lines.last(), QStringLiteral("ignored take of source 2 to destination 1 from panel 1"));
+        QVERIFY(runConsoleCommand(simulator, QStringLiteral("route 2 1")));
+        QCOMPARE(model.routedSource(1), 2);
+        QVERIFY(runConsoleCommand(simulator, QStringLiteral("ignore takes off")));
+        QVERIFY(simulator.takeFromPanel(0, 1, QStringLiteral("panel 1")));
+        QCOMPARE(model.routedSource(1), 0);
     }
 };
 

@@ -36,6 +36,10 @@ public:
     std::deque<MsgResult> messageAnswers;
     std::vector<std::string> events;  // dialogs shown, in order: "login:new", "setup:Initial", ...
     int captionAssignments = 0;
+    std::string takeLabel;                 // the take label's text
+    std::vector<std::string> takeLabels;   // every text it was given, in order
+    bool inputDimmed = false;
+    std::string inputDescription;
 
     std::function<void()> onSelectorChanged;                 // wire to StepSelector
     std::function<void(const std::string&)> onLogin;         // act as the login dialog
@@ -52,6 +56,14 @@ public:
     std::string presetText() const override { return preset; }
     void setPresetText(const std::string& t) override { preset = t; }
     void setPresetColor(int c) override { presetColor = c; }
+    void setInputDimmed(bool dimmed, const std::string& description) override {
+        inputDimmed = dimmed;
+        inputDescription = description;
+    }
+    void setTakeStatus(TakeStatus s) override {
+        takeLabel = texts::takeStatus(s);
+        takeLabels.push_back(takeLabel);
+    }
 
     int selectorValue() const override { return selValue; }
     void setSelectorValue(int v) override {
