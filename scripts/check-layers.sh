@@ -45,5 +45,14 @@ for dir in "${plain[@]}"; do
   fi
 done
 
+# A plain folder may use a platform/ header only when that header is plain too.
+while IFS=: read -r file line text; do
+  header=$(sed -E 's/^#include "([^"]+)".*/\1/' <<<"$text")
+  if grep -qE '^#include <Q' "$header"; then
+    echo "src/$file:$line: plain C++ includes $header, which includes Qt" >&2
+    status=1
+  fi
+done < <(grep -rnE '^#include "platform/' --include='*.h' --include='*.cpp' "${plain[@]}")
+
 [ "$status" -eq 0 ] && echo "layers ok: ground < platform, display < files, link < operations < dialogs < mainwindow < app"
 exit "$status"
