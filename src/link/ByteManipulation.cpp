@@ -23,6 +23,26 @@ void releaseMemory(std::string& buffer) {
     std::string().swap(buffer);
 }
 
+// A message at least this long that is most of what the buffer holds is
+// handed over in the buffer's own storage rather than copied: a large table
+// (an inhibit map of the largest switcher is some 15 MB) would otherwise be
+// held twice while its handler runs.
+constexpr std::size_t LargeMessage = 1024 * 1024;
+
+// The first n pending bytes leave in RxBuffer's storage; the few bytes behind
+// them are copied into a new buffer.
+std::string handOverBuffer(PanelState& s, std::size_t n) {
+    const std::size_t cut = s.RxReadPos + n;
+    std::string taken = std::move(s.RxBuffer);
+    s.RxBuffer.assign(taken, cut, std::string::npos);
+    taken.resize(cut);
+    taken.erase(0, s.RxReadPos);
+    s.RxEarlierConnectionBytes -= std::min(n, s.RxEarlierConnectionBytes);
+    s.RxEomScan = s.RxEomScan > cut ? s.RxEomScan - cut : 0;
+    s.RxReadPos = 0;
+    return taken;
+}
+
 // RxBuffer is only ever appended to between calls. Should someone have
 // cleared or replaced it, the remembered positions no longer fit and are reset.
 void keepPositionsInside(PanelState& s) {
@@ -130,7 +150,10 @@ void DiscardFront(PanelState& s, std::int64_t count) {
 std::string TrimBuffer(PanelState& s, std::int64_t count) {
     keepPositionsInside(s);
     if (count < 1) return {};
-    std::string taken(RxPending(s).substr(0, static_cast<std::size_t>(count)));
+    const std::size_t pending = s.RxBuffer.size() - s.RxReadPos;
+    const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(count), pending);
+    if (n >= LargeMessage && n * 2 >= pending) return handOverBuffer(s, n);
+    std::string taken(RxPending(s).substr(0, n));
     DiscardFront(s, count);
     return taken;
 }
