@@ -329,9 +329,9 @@ bool writeTemporaryFile(File& file, const fs::path& temp, std::string_view bytes
     return false;
 }
 
-// A missing file made to appear with its bytes.
+// A missing file made to appear with its bytes. Its directory is shared with
+// other machines, whose clocks may differ: nothing there is removed by age.
 Placement placeNewFile(const fs::path& path, std::string_view bytes) {
-    removeStaleTemporaryFiles(path);
     auto [file, temp] = createTemporaryFor(path, Access::LikeNewFile);
     if (!file.isOpen() || !writeTemporaryFile(file, temp, bytes, false)) return Placement::Failed;
     return moveToFreeName(temp, path);
