@@ -570,7 +570,8 @@ private slots:
         Fixture f;
         makeTcpIpPanel(f);
         f.open();
-        QApplication::setActiveWindow(f.dialog.get());
+        f.dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.dialog.get()));
         f.box("txtIP")->setText("1.2.3.");
         f.clickOk();
         QCOMPARE(f.box("txtIP")->text(), QString("10.0.0.1"));
