@@ -70,7 +70,9 @@ void StartUp(Panel& panel, const std::string& appDir) {
     v.setInputText(initialText);
     v.setPresetText(initialText);
 
-    if (!ReadIniFile(panel)) {
+    const bool configured = ReadIniFile(panel);
+    DropBackupsEqualToMain(s);
+    if (!configured) {
         // Unconfigured means File Mode: the TCP/IP menus wait for setup.
         v.setMenuEnabled(MainMenu::Connect, false);
         v.setMenuEnabled(MainMenu::SalvoMode, false);
