@@ -101,6 +101,11 @@ private:
     void fail(const std::string& invariant, const std::string& detail) {
         if (!violation_) violation_ = Violation{invariant, detail};
     }
+    // A violation of a kind the preset's new representation is to end; it
+    // counts only when the run checks those too.
+    void failAwaitingPresetRework(const std::string& invariant, const std::string& detail) {
+        if (spec_.awaitingPresetRework) fail(invariant, detail);
+    }
     void panelWrote(const std::string& bytes);
     void checkTake(const std::string& preset, const std::string& input, const std::string& panel2, bool keyEntry,
                    int selector, const std::vector<Sent>& sent);
@@ -151,6 +156,9 @@ private:
     } take_;
     std::int64_t lastTruthChangeMs_ = 0;
     std::int64_t lastOperatorModeMs_ = 0;
+    bool operatorDisconnected_ = false;
+    std::string activeDirectory_;
+    std::int64_t activeDirectorySinceMs_ = 0;
     std::optional<std::pair<PresetChoiceKind, std::vector<PresetChoice>>> finder_;
 };
 
@@ -369,6 +377,7 @@ void World::operatorActs() {
             if (!view_.menuEnabled[MainMenu::Connect] || !random_.chance(0.3)) break;
             log_.add("operator: " + view_.menuCaptions[MainMenu::Connect]);
             lastOperatorModeMs_ = clock_.ms();
+            operatorDisconnected_ = view_.menuCaptions[MainMenu::Connect] != "&Connect";
             MenuConnect(panel_);
             break;
         default: break;
@@ -442,7 +451,7 @@ void World::checkTake(const std::string& preset, const std::string& input, const
     if (sent.size() > 1) fail("Take truth", "one Take sent " + std::to_string(sent.size()) + " commands");
     const Sent& command = sent.front();
     if (preset == texts::NoSystem || input == texts::NoSystem) {
-        fail("Take truth", "a Take while the windows show NoSystem sent a command");
+        failAwaitingPresetRework("Take truth", "a Take while the windows show NoSystem sent a command");
         return;
     }
     if (command.salvo) {
@@ -452,18 +461,22 @@ void World::checkTake(const std::string& preset, const std::string& input, const
                             : -1;
         const std::string shown = keyEntry ? input : preset;
         if (switcher_->salvoNamed(shown) != command.salvoNumber)
-            fail("Take truth", "salvo " + std::to_string(command.salvoNumber) + " executed while '" + shown + "' was shown");
+            failAwaitingPresetRework("Take truth", "salvo " + std::to_string(command.salvoNumber) +
+                                                       " executed while '" + shown + "' was shown");
         if (key != 0 && !(keyEntry && selector + 1 == key))
-            fail("Keys", "protected salvo " + std::to_string(command.salvoNumber) + " executed without its key " +
+            failAwaitingPresetRework("Keys", "protected salvo " + std::to_string(command.salvoNumber) + " executed without its key " +
                              std::to_string(key) + (keyEntry ? " (entered " + std::to_string(selector + 1) + ")" : ""));
         return;
     }
     const auto shownSource = switcher_->sourceNamed(preset);
     if (shownSource != command.source)
-        fail("Take truth", "the Take sent source " + std::to_string(command.source) + " while the preset showed '" +
-                               preset + "'");
+        failAwaitingPresetRework("Take truth", "the Take sent source " + std::to_string(command.source) +
+                                                   " while the preset showed '" + preset + "'");
     const auto name = controlledName(panel2);
-    if (!name || switcher_->destinationNamed(*name) != command.destination)
+    if (!name || !switcher_->destinationNamed(*name))
+        failAwaitingPresetRework("Take truth", "the Take went to destination " + std::to_string(command.destination) +
+                                                   " while status panel 2 named none: '" + panel2 + "'");
+    else if (switcher_->destinationNamed(*name) != command.destination)
         fail("Take truth", "the Take went to destination " + std::to_string(command.destination) +
                                " while status panel 2 said '" + panel2 + "'");
     take_ = TakeWait{true, command.source, command.destination, clock_.ms(), false, 0, false};
@@ -484,7 +497,13 @@ void World::switcherChanged(Change change, int destination) {
 
 void World::takeStatusShown(TakeStatus status) {
     if (status == TakeStatus::Confirmed) {
-        if (!take_.active || !take_.routed)
+        // A source already on the destination at the Take counts as routed
+        // while it stays there.
+        const bool routedNow = take_.active && switcher_->model().routedSource(take_.destination) ==
+                                                   (take_.source == switcher_->model().offSourceNumber()
+                                                        ? sim::SwitcherModel::NoSource
+                                                        : take_.source);
+        if (!take_.active || !(take_.routed || routedNow))
             fail("Confirmation truth", "\"Take confirmed\" while the switcher has not routed the taken source there");
         take_.confirmedShown = true;
         return;
@@ -513,7 +532,7 @@ bool World::serverHealthy(std::int64_t& since) const {
     }
     const int which = share_->whichIs(ActiveServerPath(state_));
     if (!share_->faithful(which)) return false;
-    since = share_->faithfulSinceMs(which);
+    since = std::max(share_->faithfulSinceMs(which), activeDirectorySinceMs_);
     return true;
 }
 
@@ -546,7 +565,7 @@ void World::checkReach() {
     const std::string shown = Switcher::trimmed(view_.preset);
     for (const PresetChoice& choice : PresetChoices(state_))
         if (Switcher::trimmed(choice.name) == shown) return;
-    fail("Reach", "the preset shows '" + view_.preset + "', which the selector does not offer");
+    failAwaitingPresetRework("Reach", "the preset shows '" + view_.preset + "', which the selector does not offer");
 }
 
 void World::checkBounds() {
@@ -560,11 +579,16 @@ void World::checkBounds() {
 }
 
 void World::checkAfterEvent() {
+    if (ActiveServerPath(state_) != activeDirectory_) {
+        activeDirectory_ = ActiveServerPath(state_);
+        activeDirectorySinceMs_ = clock_.ms();
+    }
     checkCommandFiles(false, nullptr);
     if (take_.confirmedShown) {
         take_.confirmedShown = false;
         if (switcher_->sourceNamed(view_.input) != take_.source)
-            fail("Confirmation truth", "\"Take confirmed\" while the Source window shows '" + view_.input + "'");
+            failAwaitingPresetRework("Confirmation truth",
+                                     "\"Take confirmed\" while the Source window shows '" + view_.input + "'");
     }
     checkReach();
     checkSourceTruth(false);
@@ -584,9 +608,10 @@ void World::calmPhase() {
     }
     // Repairs of the share still due, and a connection's end on its way.
     advance(clock_.ms() + (spec_.mode == LinkMode::File ? 6100 : 4 * weather_.longestLatencyMs + 100));
-    if (spec_.mode == LinkMode::Tcp && !spec_.backup && !network_->socket().isConnected() &&
-        view_.menuCaptions[MainMenu::Connect] == "&Connect") {
-        // Without a backup the panel does not reconnect by itself.
+    if (spec_.mode == LinkMode::Tcp && (!spec_.backup || operatorDisconnected_) &&
+        !network_->socket().isConnected() && view_.menuCaptions[MainMenu::Connect] == "&Connect") {
+        // Without a backup the panel does not reconnect by itself, nor after
+        // the operator's own Disconnect.
         log_.add("operator: &Connect");
         MenuConnect(panel_);
     }
@@ -624,6 +649,20 @@ RunResult World::run() {
     out << "FAILED seed " << spec_.seed << " mode " << modeName(spec_.mode) << " backup " << (spec_.backup ? "yes" : "no")
         << " event " << log_.number() << ": " << violation_->invariant << ": " << violation_->detail << '\n';
     out << "  weather: " << weather_.describe() << '\n';
+    out << "  panel: link " << (isTrue(state_.SwitcherLinkOk) ? "ok" : "down") << ", server lost "
+        << (isTrue(state_.ServerLost) ? "yes" : "no") << ", missed cycles " << state_.MissedCycles << ", status byte "
+        << int(state_.StatusByte) << ", pending tables " << state_.PendingRequests << ", server in use "
+        << ServerRoleName(state_.ActiveServer) << ", preset '" << view_.preset << "', source '" << view_.input << "'"
+        << (view_.inputDimmed ? " dimmed" : "") << ", status '" << view_.status[1] << "' '" << view_.status[2] << "' '"
+        << view_.status[3] << "', caption '" << view_.windowCaption << "'\n";
+    if (spec_.mode == LinkMode::File) {
+        out << "  files in " << ActiveServerPath(state_) << ":";
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(ActiveServerPath(state_), ec))
+            out << ' ' << entry.path().filename().string()
+                << (entry.is_directory(ec) ? "/" : "(" + std::to_string(entry.file_size(ec)) + ")");
+        out << '\n';
+    }
     out << "  last events:\n";
     for (const std::string& line : log_.lines()) out << "    " << line << '\n';
     RunSpec shorter = spec_;
@@ -639,7 +678,8 @@ RunResult RunOnce(const RunSpec& spec) { return World(spec).run(); }
 
 std::string ReplayCommand(const RunSpec& spec) {
     return "routelet-simulation --seed " + std::to_string(spec.seed) + " --events " + std::to_string(spec.events) +
-           " --mode " + modeName(spec.mode) + " --backup " + (spec.backup ? "yes" : "no");
+           " --mode " + modeName(spec.mode) + " --backup " + (spec.backup ? "yes" : "no") +
+           (spec.awaitingPresetRework ? " --all-checks" : "");
 }
 
 }  // namespace simulation

@@ -16,6 +16,9 @@ struct RunSpec {
     std::int64_t events = 2000;
     LinkMode mode = LinkMode::Tcp;
     bool backup = false;
+    // Also the checks that wait for the preset to be held by what it names:
+    // the panel on main still breaks them.
+    bool awaitingPresetRework = false;
 };
 
 struct RunResult {

@@ -117,6 +117,13 @@ void Share::repairLater(int which, std::int64_t afterMs, std::function<void()> r
         Dir& d = dirs_[static_cast<std::size_t>(which)];
         repair();
         if (--d.faults > 0) return;
+        // A repair that ran while the directory was away left its file as
+        // the fault made it.
+        for (File file : {Names, Map, Inhibits, Status}) {
+            std::error_code ec;
+            if (fs::is_directory(fileOf(which, file), ec)) fs::remove_all(fileOf(which, file), ec);
+        }
+        if (!fs::is_regular_file(fileOf(which, Map))) write(which, Map);
         for (File file : {Names, Inhibits, Status}) write(which, file);
         d.faithfulSinceMs = clock_.ms();
         log_.add(std::string(dirName(which)) + " holds the switcher's state in full again");

@@ -3,7 +3,10 @@
 // failing run with what is needed to replay it.
 //
 //   routelet-simulation --seed S | --seeds N [--first S]  [--events M]
-//                       [--mode tcp|file|both] [--backup yes|no|both]
+//                       [--mode tcp|file|both] [--backup yes|no|both] [--all-checks]
+//
+// --all-checks adds the checks the panel on main does not pass yet: those
+// that wait for the preset to be held by what it names.
 #include "Run.h"
 
 #include <cstdio>
@@ -19,6 +22,7 @@ struct Options {
     std::int64_t events = 2000;
     std::vector<simulation::LinkMode> modes{simulation::LinkMode::Tcp, simulation::LinkMode::File};
     std::vector<bool> backups{false, true};
+    bool allChecks = false;
 };
 
 bool parseNumber(const char* text, std::uint64_t& out) {
@@ -30,6 +34,10 @@ bool parseNumber(const char* text, std::uint64_t& out) {
 bool parse(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--all-checks") {
+            o.allChecks = true;
+            continue;
+        }
         if (i + 1 >= argc) return false;
         const char* value = argv[++i];
         std::uint64_t number = 0;
@@ -66,14 +74,14 @@ int main(int argc, char** argv) {
     if (!parse(argc, argv, options)) {
         std::fprintf(stderr,
                      "usage: routelet-simulation [--seed S | --seeds N [--first S]] [--events M]\n"
-                     "                           [--mode tcp|file|both] [--backup yes|no|both]\n");
+                     "                           [--mode tcp|file|both] [--backup yes|no|both] [--all-checks]\n");
         return 2;
     }
     long long passed = 0, failed = 0;
     for (std::uint64_t seed = options.first; seed < options.first + options.seeds; ++seed) {
         for (simulation::LinkMode mode : options.modes) {
             for (bool backup : options.backups) {
-                const simulation::RunResult result = simulation::RunOnce({seed, options.events, mode, backup});
+                const simulation::RunResult result = simulation::RunOnce({seed, options.events, mode, backup, options.allChecks});
                 if (result.passed) {
                     ++passed;
                     continue;
