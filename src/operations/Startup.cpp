@@ -44,11 +44,7 @@ void startFileMode(Panel& panel) {
     // Connect belongs to TCP/IP Mode; it stays off in File Mode whether or
     // not the server files could be read.
     v.setMenuEnabled(MainMenu::Connect, false);
-    // A main directory without server files while the backup has them: the
-    // panel starts on the backup, as the refresh cycle would move it there
-    // after the time-out anyway, rather than through the loss messages.
-    if (HasFileBackup(s) && !HasNamesFile(ActiveServerPath(s)) && HasNamesFile(s.BackupServerPath))
-        ApplyFailover(s, FailoverEvent::Failed, SwitchReason::FilesLost);
+    PreferWorkingDirectory(s);
     if (ReadServerFiles(panel)) return;
     s.ServerLost = True;
     v.messageBox("Server Files not found", "Error Reading File", MsgIcon::None, MsgButtons::OkCancel);
@@ -82,7 +78,9 @@ void StartUp(Panel& panel, const std::string& appDir) {
     v.setInputText(initialText);
     v.setPresetText(initialText);
 
-    if (!ReadIniFile(panel)) {
+    const bool configured = ReadIniFile(panel);
+    DropBackupsEqualToMain(s);
+    if (!configured) {
         // Unconfigured means File Mode: the TCP/IP menus wait for setup.
         v.setMenuEnabled(MainMenu::Connect, false);
         v.setMenuEnabled(MainMenu::SalvoMode, false);
