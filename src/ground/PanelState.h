@@ -9,6 +9,7 @@
 #pragma once
 
 #include "ground/InhibitTable.h"
+#include "ground/RxStream.h"
 
 #include <chrono>
 #include <cstdint>
@@ -168,6 +169,9 @@ struct PanelState {
     // connection that has since ended: a message they leave unfinished can
     // never be completed.
     std::size_t RxEarlierConnectionBytes = 0;
+    // The message being decoded as it arrives, if any: its bytes so far have
+    // left RxBuffer already.
+    RxStream RxStreamed;
     TakeWatch Confirmation;
     std::int16_t PresetColor = PaletteLightGrey;
     std::int16_t CurrentColor = PaletteRed;
