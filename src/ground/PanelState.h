@@ -8,6 +8,7 @@
 // files and messages carry them.
 #pragma once
 
+#include "ground/InhibitFileRead.h"
 #include "ground/InhibitTable.h"
 #include "ground/RxStream.h"
 
@@ -153,6 +154,8 @@ struct PanelState {
     VbBool SetupOpen = False;
     std::string AlphaFileTime;
     std::string InhibitFileTime;
+    // File Mode: a large inhibit map being read a slice per refresh tick.
+    InhibitFileRead InhibitReading;
     std::string StatusFileTime;
     VbBool LinkInitialised = False;
     std::int32_t UnansweredPolls = 0;
