@@ -8,6 +8,9 @@
 //    entries per destination, an inhibit map of 16383 one-source runs per
 //    destination: some 545 MB), delivered through the receive path as fast
 //    as the decoder takes it.
+//  - BM_LargestInhibitFileLongestTick: File Mode, a linhbt.ndf of 32767 x
+//    32767 (1 GiB) that changed: the refresh ticks until the new map is in
+//    place.
 //  - BM_LargestSalvoEvents: the largest salvo-events message (16383 salvos of
 //    16383 records, 3.5 GB, beyond 2 GiB), in 1 MiB pieces; the counter
 //    held_MiB is the most the receive buffer held.
@@ -19,7 +22,9 @@
 #include "link/ByteManipulation.h"
 #include "link/Connection.h"
 #include "link/Dispatcher.h"
+#include "operations/RefreshCycle.h"
 #include "support/FakeView.h"
+#include "support/NdfFixtures.h"
 
 #include <benchmark/benchmark.h>
 
@@ -161,6 +166,42 @@ void BM_LargestTablesLongestEvent(benchmark::State& st) {
     st.SetBytesProcessed(static_cast<std::int64_t>(st.iterations() * stream.size()));
 }
 BENCHMARK(BM_LargestTablesLongestEvent)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_LargestInhibitFileLongestTick(benchmark::State& st) {
+    constexpr int Side = 32767;
+    test::Bytes linhbt;
+    {
+        std::string cells(std::size_t{Side} * Side, '0');
+        for (std::size_t at = 12345; at < cells.size(); at += 9973) cells[at] = '1';
+        linhbt = test::LinhbtFile(Side, Side, cells);
+    }
+    EventTimer timer;
+    long long ticks = 0;
+    for (auto _ : st) {
+        st.PauseTiming();
+        test::ServerDir dir;
+        dir.writeSmallSwitcher();
+        auto state = std::make_unique<PanelState>();
+        InitPanelState(*state);
+        state->ServerPath = dir.path();
+        test::FakeView view;
+        Panel panel{*state, view, nullptr};
+        FileModeTick(panel);  // the small switcher's tables
+        dir.write("linhbt.ndf", linhbt);  // then the server writes the large map
+        st.ResumeTiming();
+        while (state->InhibitMap.rows() != Side + 1 && ticks < 100000) {
+            timer.time([&] { FileModeTick(panel); });
+            ++ticks;
+        }
+        if (state->InhibitMap.rows() != Side + 1) st.SkipWithError("map not read");
+        st.PauseTiming();
+        state.reset();
+        st.ResumeTiming();
+    }
+    st.counters["longest_event_ms"] = timer.longestMs();
+    st.counters["ticks"] = static_cast<double>(ticks) / static_cast<double>(st.iterations());
+}
+BENCHMARK(BM_LargestInhibitFileLongestTick)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_LargestSalvoEvents(benchmark::State& st) {
     std::string salvoHead;
