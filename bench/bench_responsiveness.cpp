@@ -43,11 +43,11 @@ std::string withTrailer(std::string m) {
     return m;
 }
 
-std::string nameTable(int type) {
+std::string nameTable(int type, int count = Channels) {
     std::string m{'\xFC', static_cast<char>(type), 8};
-    AppendNumber14(m, Channels);
+    AppendNumber14(m, count);
     AppendNumber14(m, 0);
-    for (int k = 0; k < Channels; ++k) {
+    for (int k = 0; k < count; ++k) {
         std::string name = "CH" + std::to_string(k);
         name.resize(8, ' ');
         m += name;
@@ -92,7 +92,7 @@ std::string longestInhibitMap() {
 const std::string& largestTableSet() {
     static const std::string stream = [] {
         std::string s = "\xF4";
-        s += nameTable(10) + nameTable(20) + widestCrosspointMap() + longestInhibitMap();
+        s += nameTable(10) + nameTable(20) + widestCrosspointMap() + longestInhibitMap() + nameTable(50, 100);
         return s;
     }();
     return stream;
@@ -156,10 +156,11 @@ void BM_LargestTablesLongestEvent(benchmark::State& st) {
             while (view.timerEnabled(MainTimer::Decode) && !state->RxBuffer.empty())
                 timer.time([&] { DecodeTick(panel); });
         }
-        if (state->PendingRequests != 0) st.SkipWithError("tables not all applied");
         st.PauseTiming();
+        const bool applied = state->PendingRequests == 0;
         state.reset();
         st.ResumeTiming();
+        if (!applied) st.SkipWithError("tables not all applied");
     }
     st.counters["longest_event_ms"] = timer.longestMs();
     st.counters["events"] = timer.events() / static_cast<double>(st.iterations());
@@ -193,10 +194,11 @@ void BM_LargestInhibitFileLongestTick(benchmark::State& st) {
             timer.time([&] { FileModeTick(panel); });
             ++ticks;
         }
-        if (state->InhibitMap.rows() != Side + 1) st.SkipWithError("map not read");
         st.PauseTiming();
+        const bool read = state->InhibitMap.rows() == Side + 1;
         state.reset();
         st.ResumeTiming();
+        if (!read) st.SkipWithError("map not read");
     }
     st.counters["longest_event_ms"] = timer.longestMs();
     st.counters["ticks"] = static_cast<double>(ticks) / static_cast<double>(st.iterations());
@@ -246,10 +248,11 @@ void BM_LargestSalvoEvents(benchmark::State& st) {
             }
         }
         deliver(trailer);
-        if (state->NumSalvos != Channels) st.SkipWithError("salvo events not applied");
         st.PauseTiming();
+        const bool applied = state->NumSalvos == Channels;
         state.reset();
         st.ResumeTiming();
+        if (!applied) st.SkipWithError("salvo events not applied");
     }
     st.counters["longest_event_ms"] = timer.longestMs();
     st.counters["held_MiB"] = static_cast<double>(held) / (1024.0 * 1024.0);
