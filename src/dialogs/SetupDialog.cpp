@@ -37,8 +37,6 @@ namespace {
 const std::string InvalidDrive = "Invalid Drive";
 const std::string DriveErrorText = "Drive Error!";
 
-const QString OddNumberTip = QStringLiteral("IP Port used to by TRQ Server Module");
-
 
 // Paths are kept in the file system's own 8-bit encoding, as the file readers
 // hand them to the operating system.
@@ -190,8 +188,8 @@ QGroupBox* SetupDialog::buildIpFrame() {
     txtIpPort_ = makeNumberBox(frame, "txtIpPort", "IP Port used to by TRQ Server Module");
     txtPassword_ = makeTextBox(frame, "txtPassword", "Password to log into TRQ Server Module");
     MakePasswordBox(txtPassword_);
-    txtPollRate_ = makeNumberBox(frame, "txtPollRate", OddNumberTip);
-    txtIPTimeOut_ = makeNumberBox(frame, "txtIPTimeOut", OddNumberTip);
+    txtPollRate_ = makeNumberBox(frame, "txtPollRate", PollRateToolTip);
+    txtIPTimeOut_ = makeNumberBox(frame, "txtIPTimeOut", IpTimeOutToolTip);
 
     auto* grid = new QGridLayout(frame);
     int row = 0;
@@ -210,8 +208,8 @@ QGroupBox* SetupDialog::buildIpFrame() {
 QGroupBox* SetupDialog::buildFileFrame() {
     auto* frame = new QGroupBox("File Information", this);
     frame->setObjectName("frFileMode");
-    txtRefresh_ = makeNumberBox(frame, "txtRefresh", OddNumberTip);
-    txtTimeOut_ = makeNumberBox(frame, "txtTimeOut", OddNumberTip);
+    txtRefresh_ = makeNumberBox(frame, "txtRefresh", RefreshRateToolTip);
+    txtTimeOut_ = makeNumberBox(frame, "txtTimeOut", FileTimeOutToolTip);
 
     auto* grid = new QGridLayout(frame);
     grid->addWidget(buildDirectorySelect(), 0, 0, 1, 2);

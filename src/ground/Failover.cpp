@@ -62,7 +62,7 @@ bool ApplyFailover(PanelState& s, FailoverEvent event, SwitchReason reason) {
     if (next == s.ActiveServer) return false;
     s.ActiveServer = next;
     if (trace::enabled())
-        trace::line(std::string("server switch to the ") + ServerRoleName(next) + " server " + describe(s, next) + ": " +
+        trace::event(std::string("server switch to the ") + ServerRoleName(next) + " server " + describe(s, next) + ": " +
                     SwitchReasonText(reason));
     return true;
 }

@@ -7,10 +7,21 @@
 #include "files/NetworkFiles.h"
 #include "files/ProgramSettings.h"
 #include "link/Connection.h"
+#include "platform/FileAccess.h"
+
+#include <filesystem>
+#include <string_view>
 
 namespace routelet {
 
 namespace {
+
+// A save stopped half-way (the program killed, the machine off) leaves its
+// temporary file beside the configuration; nothing else would ever remove it.
+void removeLeftoversOfStoppedSaves(const std::string& appDir) {
+    const std::string_view savedFiles[] = {ConfigFileName, DisplayListFileName, ProgramSettingsFileName};
+    platform::RemoveLeftoverTemporaryFiles(std::filesystem::path(appDir), savedFiles);
+}
 
 void showNoSystem(PanelView& v) {
     v.setInputText(texts::NoSystem);
@@ -57,6 +68,7 @@ void StartUp(Panel& panel, const std::string& appDir) {
 
     InitPanelState(s);
     s.AppDir = appDir;
+    removeLeftoversOfStoppedSaves(appDir);
     ReadBackupSettings(s);
     v.setTimerInterval(MainTimer::FileCheck, s.RefreshRate);
 

@@ -177,23 +177,27 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("tip");
-        const QString odd = "IP Port used to by TRQ Server Module";
+        // Each timing box's tip names its own field and unit; the port box
+        // keeps its own text as it always read.
+        const QString port = "IP Port used to by TRQ Server Module";
         QTest::newRow("optTCPIP") << "optTCPIP" << "TCP/IP Mode" << "";
         QTest::newRow("optFile") << "optFile" << "File Mode" << "";
         QTest::newRow("frIPMode") << "frIPMode" << "TCP/IP Information" << "";
         QTest::newRow("txtPassword") << "txtPassword" << "" << "Password to log into TRQ Server Module";
-        QTest::newRow("txtIpPort") << "txtIpPort" << "" << odd;
+        QTest::newRow("txtIpPort") << "txtIpPort" << "" << port;
         QTest::newRow("txtIP") << "txtIP" << "" << "TCP/IP Address Of TRQ Server Computer";
-        QTest::newRow("txtPollRate") << "txtPollRate" << "" << odd;
-        QTest::newRow("txtIPTimeOut") << "txtIPTimeOut" << "" << odd;
+        QTest::newRow("txtPollRate") << "txtPollRate" << "" << "Seconds between polls of the TRQ Server Module";
+        QTest::newRow("txtIPTimeOut") << "txtIPTimeOut" << ""
+                                       << "Polls left unanswered before the link to the TRQ Server Module is dropped";
         QTest::newRow("lblPassword") << "lblPassword" << "TRQ Server Password" << "";
         QTest::newRow("lblIpPort") << "lblIpPort" << "Trq Server IP Port" << "";
         QTest::newRow("lblIP") << "lblIP" << "TRQ Server IP Address " << "";
         QTest::newRow("lblPollRate") << "lblPollRate" << "Poll Rate" << "";
         QTest::newRow("lblIPTimeOut") << "lblIPTimeOut" << "Time Out" << "";
         QTest::newRow("frFileMode") << "frFileMode" << "File Information" << "";
-        QTest::newRow("txtRefresh") << "txtRefresh" << "" << odd;
-        QTest::newRow("txtTimeOut") << "txtTimeOut" << "" << odd;
+        QTest::newRow("txtRefresh") << "txtRefresh" << "" << "Milliseconds between reads of the server's .ndf files";
+        QTest::newRow("txtTimeOut") << "txtTimeOut" << ""
+                                     << "Seconds without readable .ndf files before the server counts as lost";
         QTest::newRow("lbDriveName") << "lbDriveName" << "Server Drive:" << "";
         QTest::newRow("lblDirName") << "lblDirName" << "Server Directory:" << "";
         QTest::newRow("lblRefresh") << "lblRefresh" << "Refresh Rate" << "";
@@ -667,7 +671,8 @@ private slots:
         Fixture f;
         makeTcpIpPanel(f);
         f.open();
-        QApplication::setActiveWindow(f.dialog.get());
+        f.dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.dialog.get()));
         f.box("txtIP")->setText("1.2.3.");
         f.clickOk();
         QCOMPARE(f.box("txtIP")->text(), QString("10.0.0.1"));
