@@ -65,7 +65,9 @@ std::int64_t SimSocket::write(const std::string& bytes) {
     if (network_.onPanelWrote) network_.onPanelWrote(bytes);
     const unsigned generation = generation_;
     const int server = server_;
-    network_.scheduler_.at(network_.clock_.ms() + network_.latency(), [this, generation, server, bytes] {
+    // A connection keeps the order of what is written on it.
+    sentArrivalMs_ = std::max(sentArrivalMs_, network_.clock_.ms() + network_.latency());
+    network_.scheduler_.at(sentArrivalMs_, [this, generation, server, bytes] {
         if (generation == generation_ && connected_) network_.panelWrote(server, bytes);
     });
     return static_cast<std::int64_t>(bytes.size());

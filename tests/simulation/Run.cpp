@@ -156,6 +156,7 @@ private:
         int destination = 0;
         std::int64_t takenMs = 0;
         bool routed = false;  // routed by the switcher since the Take, and still so
+        bool everRouted = false;  // routed by the switcher at some time since the Take
         std::int64_t routedMs = 0;
         bool confirmedShown = false;
         std::optional<int> sourceShownBefore;
@@ -487,7 +488,8 @@ void World::checkTake(const std::string& preset, const std::string& input, const
     else if (switcher_->destinationNamed(*name) != command.destination)
         fail("Take truth", "the Take went to destination " + std::to_string(command.destination) +
                                " while status panel 2 said '" + panel2 + "'");
-    take_ = TakeWait{true, command.source, command.destination, clock_.ms(), false, 0, false, switcher_->sourceNamed(input)};
+    take_ = TakeWait{true, command.source, command.destination, clock_.ms(), false, false, 0, false,
+                     switcher_->sourceNamed(input)};
 }
 
 // --- confirmation ---
@@ -501,6 +503,7 @@ void World::switcherChanged(Change change, int destination) {
         const int source = routed == sim::SwitcherModel::NoSource ? switcher_->model().offSourceNumber() : routed;
         take_.routed = source == take_.source;
         take_.routedMs = clock_.ms();
+        take_.everRouted = take_.everRouted || take_.routed;
     }
 }
 
@@ -512,7 +515,7 @@ void World::takeStatusShown(TakeStatus status) {
                                                    (take_.source == switcher_->model().offSourceNumber()
                                                         ? sim::SwitcherModel::NoSource
                                                         : take_.source);
-        if (!take_.active || !(take_.routed || routedNow)) {
+        if (!take_.active || !(take_.everRouted || routedNow)) {
             // Known open: a Take of the source the panel already showed is
             // confirmed by any later report of that source, even one sent
             // before the Take.
