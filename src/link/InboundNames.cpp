@@ -28,6 +28,16 @@ struct NameTable {
 
 void clearPending(PanelState& s, std::int32_t bit) { s.PendingRequests &= ~bit; }
 
+// The inhibit and crosspoint maps are shaped by the counts: after a count
+// changes, both are asked for again. A map that came before the names (the
+// server may send its tables in any order) was read against the old counts:
+// destinations beyond them were dropped, and "nothing routed" was stored as
+// the old count's OFF source, which the new count may make a real source.
+void askForMapsOfNewCounts(Panel& panel) {
+    const std::int32_t missing = (PendingInhibitMap | PendingXptMap) & ~panel.state.PendingRequests;
+    if (missing != 0) SendInfoRequest(panel, missing);
+}
+
 // The display list keeps one flag per source: new sources are offered, and
 // the list is cut when the switcher now has fewer sources than before. On a
 // switcher with the "- OFF -" source that source has a flag of its own, so
@@ -47,7 +57,7 @@ void applySources(Panel& panel, NameTable& t, std::int32_t count) {
     s.SourceListNumbers = std::move(t.numbers);
     s.SourcePositionTcp = std::move(t.positions);
     fitDisplayList(s, count);
-    if (count != s.NumSources && !(s.PendingRequests & PendingInhibitMap)) SendInfoRequest(panel, PendingInhibitMap);
+    if (count != s.NumSources) askForMapsOfNewCounts(panel);
     s.NumSources = count;
     // The received names' map, and the "- OFF -" entry at its own number.
     s.SourcePosition = s.SourcePositionTcp;
@@ -73,7 +83,7 @@ void applyDestinations(Panel& panel, NameTable& t, std::int32_t count) {
     s.DestPosition = std::move(t.positions);
     if (count != s.NumDestinations) {
         s.InhibitMap.resize(count, s.NumSources);
-        if (!(s.PendingRequests & PendingInhibitMap)) SendInfoRequest(panel, PendingInhibitMap);
+        askForMapsOfNewCounts(panel);
     }
     s.NumDestinations = count;
     s.Crosspoints.resize(static_cast<std::size_t>(count));

@@ -171,12 +171,33 @@ private slots:
         QCOMPARE(s.InhibitMap.cols(), 4);
     }
 
-    void sourceCountChangeAsksForTheInhibitMap() {
+    // Both maps are shaped by the counts: a new count asks again for the
+    // ones not already awaited, whatever order the server sent its tables in,
+    // and what was awaited before stays awaited.
+    void countChangeAsksForBothMaps_data() {
+        QTest::addColumn<int>("table");
+        QTest::addColumn<int>("pendingBefore");
+        QTest::addColumn<QString>("sent");
+        QTest::addColumn<int>("pendingAfter");
+        const int both = PendingInhibitMap | PendingXptMap;
+        QTest::newRow("sources, nothing awaited") << 10 << 0 << "F2 00 21 00 00 00 00 00 00 00 00 21 FF" << both;
+        QTest::newRow("destinations, nothing awaited") << 20 << 0 << "F2 00 21 00 00 00 00 00 00 00 00 21 FF" << both;
+        QTest::newRow("sources, salvos still awaited")
+            << 10 << int(PendingSalvos) << "F2 00 21 00 00 00 00 00 00 00 00 21 FF" << (both | PendingSalvos);
+        QTest::newRow("destinations, the map awaited already")
+            << 20 << int(PendingXptMap) << "F2 00 20 00 00 00 00 00 00 00 00 20 FF" << both;
+        QTest::newRow("sources, both awaited already") << 10 << both << "" << both;
+    }
+    void countChangeAsksForBothMaps() {
+        QFETCH(int, table);
+        QFETCH(int, pendingBefore);
+        QFETCH(QString, sent);
+        QFETCH(int, pendingAfter);
         FakeLink link;
-        link.state.PendingRequests = 0;
-        ProcessAlphaTable(link.panel, nameTable(10, 2, 0, {{"aa", 0}, {"bb", 1}}));
-        QCOMPARE(link.sent(), std::string("F2 00 20 00 00 00 00 00 00 00 00 20 FF"));
-        QCOMPARE(link.state.PendingRequests, PendingInhibitMap);
+        link.state.PendingRequests = pendingBefore;
+        ProcessAlphaTable(link.panel, nameTable(table, 2, 0, {{"aa", 0}, {"bb", 1}}));
+        QCOMPARE(link.sent(), sent.toStdString());
+        QCOMPARE(link.state.PendingRequests, pendingAfter);
     }
 
     void sameSourceCountKeepsTheInhibitMap() {
@@ -271,7 +292,7 @@ private slots:
         link.state.PendingRequests = PendingDestNames;
         ProcessAlphaTable(link.panel, nameTable(20, 1, 0, {{"A", 0}, {"B", 1}}));
         // The bit is cleared before the look-up that fails.
-        QCOMPARE(link.state.PendingRequests, PendingInhibitMap);
+        QCOMPARE(link.state.PendingRequests, PendingInhibitMap | PendingXptMap);
         QCOMPARE(link.state.DestIndex, 3);
         QCOMPARE(link.view.status[2], std::string());
     }

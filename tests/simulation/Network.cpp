@@ -117,11 +117,15 @@ bool Network::serving(int server) const {
 
 void Network::panelWrote(int server, const std::string& bytes) {
     Server& s = servers_[server];
-    if (s.mood == ServerMood::Silent) return;  // a silent server reads nothing
     s.cutter.append(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     while (auto message = s.cutter.next()) {
         if (!serving(server)) return;
-        handle(server, *message);
+        if (s.mood != ServerMood::Silent) {
+            handle(server, *message);
+        } else if (const auto mask = msg::tableRequestMask(*message)) {
+            // A silent server answers nothing: what the panel asked for stays missing.
+            s.tablesSent &= ~(*mask | (*mask & msg::WantSalvos ? 2 : 0));
+        }
     }
 }
 
@@ -131,6 +135,8 @@ void Network::handle(int server, const Bytes& message) {
         if (faultsOn && random_.chance(weather_.missingAnswer)) return;
         send(server, {switcher_.model().linkUp() ? msg::LinkUp : msg::LinkDown});
     } else if (const auto mask = msg::tableRequestMask(message)) {
+        // The panel waits for what it asked for until it arrives.
+        servers_[server].tablesSent &= ~(*mask | (*mask & msg::WantSalvos ? 2 : 0));
         tableReply(server, *mask);
     } else if (const auto change = msg::crosspointChange(message)) {
         int source = change->source;

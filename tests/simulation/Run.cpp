@@ -413,6 +413,7 @@ void World::panelWrote(const std::string& bytes) {
     cutter.append(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     while (auto message = cutter.next()) {
         std::optional<Sent> sent;
+        if (const auto mask = sim::msg::tableRequestMask(*message)) log_.add("panel: asks for tables " + std::to_string(*mask));
         if (const auto change = sim::msg::crosspointChange(*message)) {
             int source = change->source;
             if (change->mode == sim::msg::TakeModeOff && change->source == sim::msg::OffSourceOnWire)
@@ -459,6 +460,9 @@ void World::checkTake(const std::string& preset, const std::string& input, const
     if (sent.empty()) return;
     if (sent.size() > 1) fail("Take truth", "one Take sent " + std::to_string(sent.size()) + " commands");
     const Sent& command = sent.front();
+    if (!command.salvo)
+        take_ = TakeWait{true, command.source, command.destination, clock_.ms(), false, false, 0, false,
+                         switcher_->sourceNamed(input)};
     if (preset == texts::NoSystem || input == texts::NoSystem) {
         failKnownOpen("Take truth", "a Take while the windows show NoSystem sent a command");
         return;
@@ -488,8 +492,6 @@ void World::checkTake(const std::string& preset, const std::string& input, const
     else if (switcher_->destinationNamed(*name) != command.destination)
         fail("Take truth", "the Take went to destination " + std::to_string(command.destination) +
                                " while status panel 2 said '" + panel2 + "'");
-    take_ = TakeWait{true, command.source, command.destination, clock_.ms(), false, false, 0, false,
-                     switcher_->sourceNamed(input)};
 }
 
 // --- confirmation ---
