@@ -164,7 +164,6 @@ private:
     std::int64_t lastTruthChangeMs_ = 0;
     std::int64_t lastOperatorModeMs_ = 0;
     bool operatorDisconnected_ = false;
-    bool countsChanged_ = false;
     std::string activeDirectory_;
     std::int64_t activeDirectorySinceMs_ = 0;
     std::optional<std::pair<PresetChoiceKind, std::vector<PresetChoice>>> finder_;
@@ -499,7 +498,6 @@ void World::checkTake(const std::string& preset, const std::string& input, const
 void World::switcherChanged(Change change, int destination) {
     if (change == Change::Route && destination == controlled()) lastTruthChangeMs_ = clock_.ms();
     if (change != Change::Route && change != Change::Inhibit) lastTruthChangeMs_ = clock_.ms();
-    if (change == Change::Counts) countsChanged_ = true;
     if (take_.active && change == Change::Route && destination == take_.destination) {
         const int routed = switcher_->model().routedSource(destination);
         const int source = routed == sim::SwitcherModel::NoSource ? switcher_->model().offSourceNumber() : routed;
@@ -569,12 +567,7 @@ void World::checkSourceTruth(bool demanded) {
     }
     const std::string truth = switcher_->routedSourceName(controlled());
     const std::string shown = Switcher::trimmed(view_.input);
-    if (shown != truth && truth == std::string("- OFF -") && spec_.mode == LinkMode::File && countsChanged_)
-        // Known open: in File Mode a 1301 destination routed to OFF shows the
-        // source that takes OFF's old number after the source count grows.
-        failKnownOpen(demanded ? "Liveness" : "Source truth",
-                      "the Source window shows '" + view_.input + "' while the switcher routes OFF");
-    else if (shown != truth || view_.inputDimmed)
+    if (shown != truth || view_.inputDimmed)
         fail(demanded ? "Liveness" : "Source truth",
              "the Source window shows '" + view_.input + "'" + (view_.inputDimmed ? " dimmed" : "") +
                  " while the switcher routes '" + truth + "'" + (healthy ? "" : " (the server is not healthy)"));
