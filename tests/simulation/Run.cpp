@@ -1,5 +1,6 @@
 #include "Run.h"
 
+#include "Dialogs.h"
 #include "EventLog.h"
 #include "Network.h"
 #include "Random.h"
@@ -97,6 +98,8 @@ private:
     void setUp();
     void step();
     void advance(std::int64_t toMs);
+    void passTimeInDialog(std::int64_t ms);
+    void switcherChange();
     void operatorActs();
     void operatorTakes();
     void calmPhase();
@@ -138,6 +141,7 @@ private:
     std::unique_ptr<Switcher> switcher_;
     std::unique_ptr<Network> network_;
     std::unique_ptr<Share> share_;
+    std::unique_ptr<Dialogs> dialogs_;
     PanelState state_;
     SimView view_;
     Panel panel_;
@@ -174,8 +178,8 @@ World::World(const RunSpec& spec)
       weather_(Weather::Draw(random_)), root_(freshRoot(spec)), view_(clock_), panel_{state_, view_, nullptr, &clock_} {}
 
 std::int64_t World::settleMs() const {
-    if (spec_.mode == LinkMode::Tcp) return 3LL * weather_.ipPollPeriodS * 1000 + 4 * weather_.longestLatencyMs + 100;
-    return 3LL * weather_.refreshRateMs + 2 * TakeWatchPeriodMs + 100;
+    if (spec_.mode == LinkMode::Tcp) return 3LL * state_.IpPollPeriod * 1000 + 4 * weather_.longestLatencyMs + 100;
+    return 3LL * state_.RefreshRate + 2 * TakeWatchPeriodMs + 100;
 }
 
 void World::setUp() {
@@ -220,6 +224,13 @@ void World::setUp() {
     }
     if (!WriteIniFile(settings) || !WriteBackupSettings(settings)) throw std::runtime_error("cannot write the settings");
 
+    dialogs_ = std::make_unique<Dialogs>(
+        panel_, view_, random_, log_,
+        Dialogs::World{[this](std::int64_t ms) { passTimeInDialog(ms); },
+                       [this](const std::string& invariant, const std::string& detail) { fail(invariant, detail); },
+                       "10.0.0.1", "10.0.0.2", share_->path(Share::Main), share_->path(Share::Backup)});
+    view_.onSetup = [this] { dialogs_->setup(); };
+    view_.onDisplayListEditor = [this] { dialogs_->displayListEditor(); };
     view_.state = &state_;
     view_.onSelectorChanged = [this] { StepSelector(panel_); };
     view_.onTakeStatus = [this](TakeStatus status) { takeStatusShown(status); };
@@ -276,7 +287,18 @@ void World::advance(std::int64_t toMs) {
             }
         }
     }
-    clock_.set(toMs);
+    clock_.set(std::max(clock_.ms(), toMs));
+}
+
+// A modal dialog runs its own event loop: timers, the network and the
+// switcher's changes go on under it.
+void World::passTimeInDialog(std::int64_t ms) {
+    if (random_.chance(0.5))
+        scheduler_.at(clock_.ms() + random_.between(0, ms), [this] {
+            log_.add("while the dialog is up:");
+            switcherChange();
+        });
+    advance(clock_.ms() + ms);
 }
 
 // --- events ---
@@ -295,24 +317,38 @@ void World::step() {
         return;
     }
     if ((pick -= weather_.switcherChanges) < 0) {
-        std::string words;
-        switch (random_.below(20)) {
-            case 0: case 1: case 2: case 3: case 4: case 5: case 6: case 7: words = switcher_->randomRoute(controlled()); break;
-            case 8: case 9: words = switcher_->randomSalvo(); break;
-            case 10: case 11: case 12: words = switcher_->randomRename(controlled()); break;
-            case 13: case 14: case 15: words = switcher_->randomInhibit(); break;
-            case 16: case 17: words = switcher_->toggleLink(); break;
-            default: words = switcher_->randomResize(controlled()); break;
-        }
-        log_.add(words);
+        switcherChange();
         return;
     }
     const std::string words = spec_.mode == LinkMode::Tcp ? network_->randomFault() : share_->randomFault();
     if (!words.empty()) log_.add(words);
 }
 
+void World::switcherChange() {
+    std::string words;
+    switch (random_.below(20)) {
+        case 0: case 1: case 2: case 3: case 4: case 5: case 6: case 7: words = switcher_->randomRoute(controlled()); break;
+        case 8: case 9: words = switcher_->randomSalvo(); break;
+        case 10: case 11: case 12: words = switcher_->randomRename(controlled()); break;
+        case 13: case 14: case 15: words = switcher_->randomInhibit(); break;
+        case 16: case 17: words = switcher_->toggleLink(); break;
+        default: words = switcher_->randomResize(controlled()); break;
+    }
+    log_.add(words);
+}
+
 void World::operatorActs() {
-    switch (random_.below(12)) {
+    switch (random_.below(14)) {
+        case 12:
+            if (!random_.chance(0.3)) break;
+            lastOperatorModeMs_ = clock_.ms();
+            MenuSetup(panel_);
+            lastOperatorModeMs_ = clock_.ms();
+            break;
+        case 13:
+            if (!random_.chance(0.3)) break;
+            MenuDisplayList(panel_);
+            break;
         case 0:
             log_.add("operator: selector up");
             view_.clickUp();
@@ -533,7 +569,7 @@ void World::takeStatusShown(TakeStatus status) {
     std::int64_t since = 0;
     if (!serverHealthy(since) || since > take_.takenMs) return;
     const std::int64_t seenWithin = spec_.mode == LinkMode::Tcp ? 2 * weather_.longestLatencyMs + 50
-                                                                : 2LL * weather_.refreshRateMs + 100;
+                                                                : 2LL * state_.RefreshRate + 100;
     if (clock_.ms() - take_.routedMs > seenWithin)
         fail("Confirmation truth", "\"Take NOT confirmed\" although the taken source was routed " +
                                        std::to_string(clock_.ms() - take_.routedMs) + " ms ago");
@@ -599,6 +635,10 @@ void World::checkBounds() {
 }
 
 void World::checkAfterEvent() {
+    if (state_.OutputChannel != controlled_) {
+        controlled_ = state_.OutputChannel;
+        lastOperatorModeMs_ = clock_.ms();
+    }
     if (ActiveServerPath(state_) != activeDirectory_) {
         activeDirectory_ = ActiveServerPath(state_);
         activeDirectorySinceMs_ = clock_.ms();
@@ -628,7 +668,7 @@ void World::calmPhase() {
     }
     // Repairs of the share still due, and a connection's end on its way.
     advance(clock_.ms() + (spec_.mode == LinkMode::File ? 6100 : 4 * weather_.longestLatencyMs + 100));
-    if (spec_.mode == LinkMode::Tcp && (!spec_.backup || operatorDisconnected_) &&
+    if (spec_.mode == LinkMode::Tcp && (!HasTcpBackup(state_) || operatorDisconnected_) &&
         !network_->socket().isConnected() && view_.menuCaptions[MainMenu::Connect] == "&Connect") {
         // Without a backup the panel does not reconnect by itself, nor after
         // the operator's own Disconnect.
@@ -636,9 +676,9 @@ void World::calmPhase() {
         MenuConnect(panel_);
     }
     const std::int64_t bound = spec_.mode == LinkMode::Tcp
-                                   ? (weather_.ipTimeOutPolls + 3LL) * weather_.ipPollPeriodS * 1000 +
+                                   ? (state_.IpTimeOut + 3LL) * state_.IpPollPeriod * 1000 +
                                          4 * weather_.longestLatencyMs + 200
-                                   : weather_.timeOutS * 1000LL + 3LL * weather_.refreshRateMs + 2 * TakeWatchPeriodMs;
+                                   : state_.TimeOut * 1000LL + 3LL * state_.RefreshRate + 2 * TakeWatchPeriodMs;
     log_.add("calm: the panel must show the truth within " + std::to_string(bound) + " ms");
     advance(clock_.ms() + bound);
 }
