@@ -191,7 +191,9 @@ void Dialogs::setup() {
         const MainServerEntered main{in.ipAddress, in.ipPort, in.serverPath};
         const bool accepted = CheckBackupServer(panel_, backup, main).accepted;
         words += ", backup '" + entered + "' " + (accepted ? "accepted" : "refused");
-        if (accepted && choice == 2) world_.fail("Settings", "the backup dialog took the main server as its backup");
+        // Compared with the main server as entered: a port typed wrong there
+        // makes another server of it.
+        if (accepted && choice == 2 && in.ipPort == std::to_string(s.IpPort)) world_.fail("Settings", "the backup dialog took the main server as its backup");
         if (accepted) {
             (tcpIp ? in.tcpBackup : in.fileBackup) = backup;
             (tcpIp ? expected.backupAddress : expected.backupDirectory) = entered;
@@ -207,7 +209,10 @@ void Dialogs::setup() {
         return;
     }
     const SetupOutcome outcome = ApplySetup(panel_, in);
-    log_.add(std::string("setup: ") + (outcome.accepted ? "accepted" : "refused"));
+    log_.add(std::string("setup: ") +
+             (outcome.accepted ? "accepted"
+                               : "refused (field " + std::to_string(static_cast<int>(outcome.refused)) + ", message '" +
+                                     view_.lastMessage + "')"));
     if (!outcome.accepted) {
         s.SetupOpen = False;  // the operator gives up with Cancel
         // A destination list that changed under the dialog, and a directory
@@ -222,7 +227,7 @@ void Dialogs::setup() {
         if ((after.output != before.output && after.output != expected.output) ||
             (after.hideInhibits != before.hideInhibits) || after.backupAddress != before.backupAddress ||
             after.backupDirectory != before.backupDirectory)
-            world_.fail("Settings", "a refused setup changed what it had not reached");
+            world_.fail("Settings", "a refused setup changed what it had not reached:" + after.differences(before));
         return;
     }
     if (refusable) world_.fail("Settings", "setup accepted a value the configuration cannot take:" + current().differences(before));

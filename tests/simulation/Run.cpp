@@ -234,6 +234,12 @@ void World::setUp() {
     view_.state = &state_;
     view_.onSelectorChanged = [this] { StepSelector(panel_); };
     view_.onTakeStatus = [this](TakeStatus status) { takeStatusShown(status); };
+    view_.onMessage = [this](const std::string& text) {
+        std::string line = text;
+        for (char& c : line)
+            if (c == '\r' || c == '\n') c = ' ';
+        log_.add("panel: message box '" + line + "'");
+    };
     SimSocket& socket = network_->socket();
     panel_.socket = &socket;
     socket.onConnected = [this] { OnSocketConnected(panel_); };

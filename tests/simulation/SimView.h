@@ -50,6 +50,7 @@ public:
     // The operator's setup and display-list dialogs; the login succeeds.
     std::function<void()> onSetup, onDisplayListEditor;
     std::function<void(routelet::TakeStatus)> onTakeStatus;
+    std::function<void(const std::string&)> onMessage;
 
     std::string inputText() const override { return input; }
     void setInputText(const std::string& t) override { input = t; }
@@ -111,6 +112,7 @@ public:
                                    routelet::MsgButtons) override {
         ++messageBoxes;
         lastMessage = text;
+        if (onMessage) onMessage(text);
         return routelet::MsgResult::Ok;
     }
     // The operator logs in; setup and the display-list editor are the
