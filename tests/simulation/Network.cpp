@@ -85,7 +85,10 @@ Network::Network(Random& random, SimClock& clock, Scheduler& scheduler, EventLog
 std::int64_t Network::latency() { return random_.between(1, weather_.longestLatencyMs); }
 
 void Network::attempt(unsigned generation, int server) {
-    if (generation != socket_.generation_) return;
+    if (generation != socket_.generation_) {
+        log_.add("network: a connection attempt the panel gave up arrives");
+        return;
+    }
     const ServerMood mood = server < 0 ? ServerMood::Refusing : servers_[server].mood;
     if (mood == ServerMood::Unanswering) return;
     if (mood == ServerMood::Refusing) {
