@@ -145,9 +145,22 @@ void keepDirectoryInUse(Panel& panel, const DirectoryInUse& before) {
     v.messageBox(ServerFilesUnreadable, "Error Reading File", MsgIcon::Critical);
 }
 
+// Whether the directory's names hold this destination number; read aside,
+// without touching the tables the panel runs on.
+bool directoryOffersDestination(const std::string& directory, std::int32_t number) {
+    PanelState probe;
+    probe.ServerPath = directory;
+    if (!LoadNamesQuietly(probe)) return false;
+    probe.SwitcherLinkOk = True;  // the names just read are that directory's
+    return DestinationPosition(probe, number).has_value();
+}
+
 // The reader checks the controlled destination against the new tables; it is
 // given the destination the operator chose, not the one being replaced, so a
-// replaced destination that the new server does not use raises no channel error.
+// replaced destination that the new server does not use raises no channel
+// error. A choice the directory no longer offers (its names changed while the
+// dialog was up) is not given to it: the reader would take it for a channel
+// error and move the destination, and the destination step refuses it anyway.
 bool readChosenServerFiles(Panel& panel, const SetupInput& in) {
     PanelState& s = panel.state;
     const DirectoryInUse before{s.ServerPath, s.ActiveServer, s.FilesFailedOver, s.OutputChannel};
@@ -155,7 +168,8 @@ bool readChosenServerFiles(Panel& panel, const SetupInput& in) {
     ApplyFailover(s, FailoverEvent::ConnectRequested, SwitchReason::ConnectRequested);  // the main directory first
     s.FilesFailedOver = false;
     PreferWorkingDirectory(s);
-    if (in.destination) s.OutputChannel = *in.destination;
+    if (in.destination && directoryOffersDestination(ActiveServerPath(s), *in.destination))
+        s.OutputChannel = *in.destination;
     if (!ReadServerFiles(panel)) {
         keepDirectoryInUse(panel, before);
         return false;

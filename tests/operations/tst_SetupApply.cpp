@@ -235,6 +235,27 @@ private slots:
         QCOMPARE(r.s.MissedCycles, std::int64_t(0));
     }
 
+    // The server's names shrank while the dialog was up, leaving the chosen
+    // destination out: OK refuses it as stale, and the destination under
+    // control stays, without a channel error on the way.
+    void staleChoiceInFileModeKeepsTheDestination() {
+        Rig r;
+        ServerDir dir;
+        dir.writeSmallSwitcher();
+        r.s.OutputChannel = 1;
+        r.readingFiles(dir);
+        r.v.events.clear();
+        dir.write("lalpha.ndf", LalphaFile(1201, NumberedChannels("IN ", 8), NumberedChannels("OUT ", 3)));
+        SetupInput in = input(false, dir.path());
+        in.destination = 3;
+        const SetupOutcome out = ApplySetup(r.panel, in);
+        QVERIFY(!out.accepted);
+        QCOMPARE(out.refused, SetupField::Destination);
+        QCOMPARE(r.s.OutputChannel, 1);
+        QCOMPARE(r.messageTexts(), std::vector<std::string>{StaleDestinationText});
+        QVERIFY(r.v.events == std::vector<std::string>{"message:" + DestinationErrorTitle});
+    }
+
     // Verify reads another directory's names for the list only: the panel
     // keeps running on its own tables.
     void verifyLeavesTheRunningTables() {
