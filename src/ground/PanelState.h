@@ -126,7 +126,7 @@ struct PanelState {
     VbBool ServerLost = False;
     VbBool SocketConnected = False;
     ServerRole ActiveServer = ServerRole::Main;
-    // TCP/IP with a backup: a connection attempt is under way (neither the
+    // TCP/IP: a connection attempt is under way (neither the
     // connected nor the closed event has come yet).
     bool ConnectAttemptPending = false;
     // TCP/IP with a backup: the operator wants a connection, so a failure

@@ -101,9 +101,16 @@ Cycle readChangedFiles(Panel& panel) {
     if (map.variableFormat || map.result == Load::Read) showRoutedSource(panel);
     if (map.result == Load::Read) ReportControlledRoute(panel);
 
+    const std::int32_t sourcesBefore = s.NumSources;
     const Load names = TraceLoad(s, NdfTable::Names, ndf::LoadNames(s, when));
     if (unreadable(names)) return Cycle::Missed;
     if (names == Load::CountBelowOne) return Cycle::Ended;
+    if (names == Load::Read && s.NumSources != sourcesBefore && map.variableFormat) {
+        // The variable map was read against the old source count, which gives
+        // the number that stands for "nothing routed": it is read again.
+        const ndf::CrosspointLoad again = TraceLoad(s, ndf::LoadCrosspoints(s, ndf::Reread::Always));
+        if (unreadable(again.result)) return Cycle::Missed;
+    }
     if (names == Load::Read) {
         // The 1301's list ends with its OFF entry, which moves with the count.
         // Names read afresh (after a start-up without them, or a loss) give
