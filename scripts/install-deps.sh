@@ -1,11 +1,25 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing the panel needs on Debian 12
-# (bookworm) or later. Runs apt-get only for packages that are missing, as root
-# or through sudo. Further package names given as arguments are installed too
-# (scripts/screenshots.sh asks for its tools so).
+# Installs what the panel needs on Debian 12 (bookworm) or later. Runs apt-get
+# only for packages that are missing, as root or through sudo.
+#   scripts/install-deps.sh [--run] [PACKAGE...]
+# --run: only what building and running the panel and the simulator need (a
+#        C++ compiler, CMake and Qt's development files); scripts/run.sh asks
+#        for this.
+# Without --run: that and the test tools as well (clang with its sanitizer and
+#        fuzzer runtime, Google Benchmark, a virtual X display, the package
+#        tools); scripts/test.sh asks for this.
+# Further package names given as arguments are installed too (scripts/
+# screenshots.sh asks for its tools so).
 set -euo pipefail
-packages=(cmake make g++ clang libclang-rt-dev qt6-base-dev libgl-dev libbenchmark-dev
-          xvfb xauth dpkg-dev file "$@")
+run_packages=(cmake make g++ qt6-base-dev libgl-dev)
+test_packages=(clang libclang-rt-dev libbenchmark-dev xvfb xauth dpkg-dev file)
+packages=("${run_packages[@]}")
+if [ "${1:-}" = --run ]; then
+  shift
+else
+  packages+=("${test_packages[@]}")
+fi
+packages+=("$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

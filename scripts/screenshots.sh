@@ -13,8 +13,8 @@
 # ROUTELET_SHOTS_SCALE=2 shows every window at 200 % (QT_SCALE_FACTOR) on a
 # screen twice as large, and ROUTELET_SHOTS_DIR=DIR writes the pictures to
 # DIR instead of docs/images: a way to check the layouts at that scale.
-# Extra tools (openbox, xdotool, ImageMagick, x11-utils, the DejaVu fonts) are
-# installed through scripts/install-deps.sh when missing.
+# Its tools (Xvfb, openbox, xdotool, ImageMagick, x11-utils, the DejaVu fonts)
+# are installed through scripts/install-deps.sh when missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$(pwd)
@@ -24,7 +24,7 @@ scale=${ROUTELET_SHOTS_SCALE:-1}
 for program in routelet routelet-sim; do
   [ -x "$bin/$program" ] || { echo "$bin/$program is missing: build first" >&2; exit 1; }
 done
-scripts/install-deps.sh openbox xdotool imagemagick x11-utils fonts-dejavu-core
+scripts/install-deps.sh --run xvfb openbox xdotool imagemagick x11-utils fonts-dejavu-core
 
 # A fixed place, so that the paths the windows show are the same on every run.
 work="${TMPDIR:-/tmp}/routelet-guide"
@@ -335,9 +335,15 @@ shoot pgm "$main_caption" salvo-key.png
 say pgm "click cmdTake"
 wait_for pgm input "VTR 1"  # the salvo routed VTR 1 to PGM
 
-# The help window.
+# The help window, which opens beside the panel: both in one picture.
 say pgm "click mnuContents"
-shoot pgm "Routelet Help" help-window.png 60
+window_of pgm "Routelet Help" >/dev/null
+sleep 0.6
+read -r ax ay aw ah <<<"$(frame_of "$(window_of pgm "$main_caption")")"
+read -r hx hy hw hh <<<"$(frame_of "$(window_of pgm "Routelet Help")")"
+x0=$((ax < hx ? ax : hx)); y0=$((ay < hy ? ay : hy))
+x1=$((ax + aw > hx + hw ? ax + aw : hx + hw)); y1=$((ay + ah > hy + hh ? ay + ah : hy + hh))
+snap help-window.png "$((x0 - 8))" "$((y0 - 8))" "$((x1 - x0 + 16))" "$((y1 - y0 + 16))" 50
 xdotool key --window "$(window_of pgm "Routelet Help")" Escape 2>/dev/null || true
 
 # A Take the server drops: the take label turns to "Take NOT confirmed". A
@@ -358,10 +364,11 @@ write_config "$work/pvw" No "$sim_port_main" 2
 start_panel pvw "$work/pvw"
 wait_for pvw status1 "Serial Link (OK)"
 read -r ax ay aw ah <<<"$(frame_of "$(window_of pgm "$main_caption")")"
-place pvw "$main_caption" "$((ax + aw + 16))" $((260 * scale))
+place pvw "$main_caption" "$ax" "$((ay + ah + 16))"
 shoot pvw "$main_caption" main-file.png
 
-# Both panels on one desktop, side by side.
+# Both panels on one desktop, one above the other (a picture narrow enough for
+# the help window).
 read -r ax ay aw ah <<<"$(frame_of "$(window_of pgm "$main_caption")")"
 read -r bx by bw bh <<<"$(frame_of "$(window_of pvw "$main_caption")")"
 x0=$((ax < bx ? ax : bx)); y0=$((ay < by ? ay : by))
