@@ -5,8 +5,8 @@
 #include "FileServer.h"
 #include "PromptLine.h"
 #include "Simulator.h"
-#include "StdinReader.h"
 #include "TcpServer.h"
+#include "platform/StandardInput.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -142,8 +142,8 @@ int main(int argc, char* argv[])
 
     // A person at a terminal is shown where to type; scripts feeding the
     // console through a pipe get only the answers.
-    sim::PromptLine promptLine(out, sim::StdinReader::isTerminal(), QString::fromLatin1(ConsolePrompt));
-    if (sim::StdinReader::isTerminal()) promptLine.takeQtMessages();
+    sim::PromptLine promptLine(out, routelet::platform::StandardInput::isTerminal(), QString::fromLatin1(ConsolePrompt));
+    if (routelet::platform::StandardInput::isTerminal()) promptLine.takeQtMessages();
     sim::Simulator simulator(*model, [&promptLine](const QString& line) { promptLine.print(line); });
 
     std::unique_ptr<sim::FileServer> files;
@@ -187,8 +187,8 @@ int main(int argc, char* argv[])
         << model->destinationCount() << " destinations, " << model->salvos().size()
         << " salvos; type help for commands" << Qt::endl;
 
-    sim::StdinReader input;
-    QObject::connect(&input, &sim::StdinReader::lineRead, &app, [&](const QString& line) {
+    routelet::platform::StandardInput input;
+    QObject::connect(&input, &routelet::platform::StandardInput::lineRead, &app, [&](const QString& line) {
         promptLine.lineEntered();
         if (!sim::runConsoleCommand(simulator, line)) {
             QCoreApplication::quit();

@@ -1,6 +1,7 @@
 #include "dialogs/DisplayListDialog.h"
 
 #include "dialogs/AccessibleNames.h"
+#include "operations/DisplayListApply.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -195,7 +196,7 @@ void DisplayListDialog::removeSelected() {
 void DisplayListDialog::removeAll() { lvList_->clear(); }
 
 void DisplayListDialog::ok() {
-    panel_.state.DisplayListFlags = FlagsFromKeys(keysOf(lvList_), panel_.state.NumSources);
+    ApplyDisplayList(panel_, keysOf(lvList_));
     accept();
 }
 

@@ -21,15 +21,26 @@ std::filesystem::path inServerPath(const PanelState& s, const char* fileName) {
 
 enum class FileTime { Absent, Unchanged, Changed };
 
-// Takes the file's time and compares it with the time recorded at the last
-// read; a changed time (or a forced re-read) is recorded before the file is
-// read, so a file that fails to read is not retried until it changes again.
-FileTime takeFileTime(const std::filesystem::path& file, Reread when, std::string& recorded) {
+// A file's time compared with the one recorded at its last good read. The
+// new time is recorded only by a read that succeeds, so a file caught
+// half-written is read again at the next look even when it does not change
+// after that.
+struct FileMark {
+    FileTime state = FileTime::Absent;
+    std::string time;
+};
+
+FileMark takeFileTime(const std::filesystem::path& file, Reread when, const std::string& recorded) {
     const auto now = FileTimeText(file);
-    if (!now) return FileTime::Absent;
-    if (when == Reread::WhenChanged && SameFileTime(recorded, *now)) return FileTime::Unchanged;
-    recorded = *now;
-    return FileTime::Changed;
+    if (!now) return {};
+    if (when == Reread::WhenChanged && SameFileTime(recorded, *now)) return {FileTime::Unchanged, {}};
+    return {FileTime::Changed, *now};
+}
+
+// Records the mark when the read succeeded and passes the result on.
+Load recordIfRead(Load result, const FileMark& mark, std::string& recorded) {
+    if (result != Load::Failed) recorded = mark.time;
+    return result;
 }
 
 std::string defaultSourceName(int number) {
@@ -109,12 +120,12 @@ Load LoadNames(PanelState& s, Reread when) {
                                      {"Alpha.ndf", FixedAlphaSize, ReadFixedAlpha}};
     for (const Format& format : formats) {
         const auto file = inServerPath(s, format.fileName);
-        const FileTime time = takeFileTime(file, when, s.AlphaFileTime);
-        if (time == FileTime::Absent) continue;
-        if (time == FileTime::Unchanged) return Load::Unchanged;
+        const FileMark mark = takeFileTime(file, when, s.AlphaFileTime);
+        if (mark.state == FileTime::Absent) continue;
+        if (mark.state == FileTime::Unchanged) return Load::Unchanged;
         const auto bytes = ReadFileBytes(file, format.maxBytes);
         if (!bytes) return Load::Failed;
-        return storeNames(s, format.read(*bytes));
+        return recordIfRead(storeNames(s, format.read(*bytes)), mark, s.AlphaFileTime);
     }
     return Load::Absent;
 }
@@ -125,13 +136,15 @@ Load loadCrosspointsFrom(PanelState& s, ByteFile& file, bool variableFormat, Rer
     const auto counter = file.firstByte();
     if (!counter) return Load::Failed;
     if (when == Reread::WhenChanged && *counter == s.XptMapCounter) return Load::Unchanged;
-    s.XptMapCounter = *counter;
 
     const auto bytes = file.readAll(variableFormat ? MaxLxptmapSize : FixedXptmapSize);
     if (!bytes) return Load::Failed;
     auto map = variableFormat ? ReadLxptmap(*bytes, s.NumSources) : ReadFixedXptmap(*bytes, s.NumDestinations);
     if (!map) return Load::Failed;
     s.Crosspoints = std::move(*map);
+    // The counter of the map actually read: a map caught while the server
+    // rewrote it is read again at the next look.
+    s.XptMapCounter = bytes->empty() ? *counter : (*bytes)[0];
     return Load::Read;
 }
 
@@ -189,17 +202,22 @@ bool readLinhbtFile(const std::filesystem::path& path, InhibitTable& map) {
 
 Load LoadInhibits(PanelState& s, Reread when) {
     const auto variable = inServerPath(s, "linhbt.ndf");
-    switch (takeFileTime(variable, when, s.InhibitFileTime)) {
+    const FileMark variableMark = takeFileTime(variable, when, s.InhibitFileTime);
+    switch (variableMark.state) {
     case FileTime::Unchanged: return Load::Unchanged;
-    case FileTime::Changed: return readLinhbtFile(variable, s.InhibitMap) ? Load::Read : Load::Failed;
+    case FileTime::Changed:
+        return recordIfRead(readLinhbtFile(variable, s.InhibitMap) ? Load::Read : Load::Failed, variableMark,
+                            s.InhibitFileTime);
     case FileTime::Absent: break;
     }
     const auto fixed = inServerPath(s, "Inhbt.ndf");
-    switch (takeFileTime(fixed, when, s.InhibitFileTime)) {
+    const FileMark fixedMark = takeFileTime(fixed, when, s.InhibitFileTime);
+    switch (fixedMark.state) {
     case FileTime::Unchanged: return Load::Unchanged;
     case FileTime::Changed: {
         const auto bytes = ReadFileBytes(fixed, FixedInhbtSize);
-        return bytes && ReadFixedInhbt(*bytes, s.NumSources, s.NumDestinations, s.InhibitMap) ? Load::Read : Load::Failed;
+        const bool read = bytes && ReadFixedInhbt(*bytes, s.NumSources, s.NumDestinations, s.InhibitMap);
+        return recordIfRead(read ? Load::Read : Load::Failed, fixedMark, s.InhibitFileTime);
     }
     case FileTime::Absent: break;
     }
@@ -208,7 +226,8 @@ Load LoadInhibits(PanelState& s, Reread when) {
 
 Load LoadStatus(PanelState& s, Reread when) {
     const auto file = inServerPath(s, "Status.ndf");
-    switch (takeFileTime(file, when, s.StatusFileTime)) {
+    const FileMark mark = takeFileTime(file, when, s.StatusFileTime);
+    switch (mark.state) {
     case FileTime::Absent: return Load::Absent;
     case FileTime::Unchanged: return Load::Unchanged;
     case FileTime::Changed: break;
@@ -216,7 +235,7 @@ Load LoadStatus(PanelState& s, Reread when) {
     const auto status = ByteFile(file).firstByte();
     if (!status) return Load::Failed;
     s.StatusByte = *status;
-    return Load::Read;
+    return recordIfRead(Load::Read, mark, s.StatusFileTime);
 }
 
 bool RebuildSourcePositions(PanelState& s) {

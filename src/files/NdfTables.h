@@ -5,8 +5,8 @@
 // For each table the variable-size file (name beginning with "l") is read
 // when it exists, the fixed 256-channel one only when it does not. A table is
 // replaced only by a file read completely; the file's change marker (time
-// text or counter byte) is recorded before the read, so a bad file is not
-// read again until it changes.
+// text or counter byte) is recorded only with a read that succeeded, so a
+// file caught while the server rewrote it is read again at the next look.
 #pragma once
 
 #include "ground/PanelState.h"

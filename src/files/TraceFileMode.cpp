@@ -98,7 +98,7 @@ void missedCycle(const PanelState& s) noexcept {
 
 void fileEvent(const char* what) noexcept {
     try {
-        fileLine(what);
+        trace::event(std::string("file ") + what);
     } catch (...) {
     }
 }

@@ -130,9 +130,11 @@ struct PanelState {
     // TCP/IP with a backup: the operator wants a connection, so a failure
     // moves on to the other server instead of staying disconnected.
     bool FailoverArmed = false;
-    // TCP/IP: the server of this connection has answered a poll. A connection
-    // closed before that counts as a failed attempt, paced like one.
+    // TCP/IP: the server of this connection has answered a poll, and when the
+    // connection came up. A connection closed before an answer, or within a
+    // poll period of opening, counts as a failed attempt, paced like one.
     bool ServerAnswered = false;
+    std::chrono::steady_clock::time_point SocketConnectedAt{};
     // File Mode: the panel moved to the other directory after a loss and no
     // cycle has completed since.
     bool FilesFailedOver = false;

@@ -24,6 +24,8 @@
 #include "ground/Failover.h"
 #include "ground/TcpSocket.h"
 
+#include <algorithm>
+#include <chrono>
 #include <exception>
 
 namespace routelet {
@@ -178,6 +180,16 @@ void pollOrTimeOut(Panel& panel) {
     SendPoll(panel);
 }
 
+// A connection that ends before its server answered a poll, or within one
+// poll period of opening however far it got, is retried at the pace of
+// failed attempts, not at once: two servers that accept and drop would
+// otherwise pass the panel between them as fast as the network allows.
+bool connectionLasted(const Panel& panel) {
+    const PanelState& s = panel.state;
+    const auto pollPeriod = std::chrono::seconds(std::max<std::int32_t>(s.IpPollPeriod, 1));
+    return s.ServerAnswered && panel.time().now() - s.SocketConnectedAt >= pollPeriod;
+}
+
 // Reads what the socket holds, up to the limit of undecoded bytes.
 void readFromSocket(Panel& panel) {
     if (!panel.socket) return;
@@ -264,6 +276,7 @@ void OnSocketConnected(Panel& panel) {
     s.SocketConnected = True;
     s.ConnectAttemptPending = false;
     s.ServerAnswered = false;
+    s.SocketConnectedAt = panel.time().now();
     panel.view.setMenuCaption(MainMenu::Connect, MenuDisconnect);
     s.UnansweredPolls = 0;
     panel.view.setCaption(texts::CaptionConnected);
@@ -284,10 +297,7 @@ void OnSocketDataArrival(Panel& panel) {
 void OnSocketClosed(Panel& panel) {
     PanelState& s = panel.state;
     const bool attemptFailed = s.ConnectAttemptPending;
-    // A server that accepts and drops before answering a poll is tried again
-    // at the pace of failed attempts, not at once: two such servers would
-    // otherwise pass the panel between them as fast as the network allows.
-    const bool answered = s.ServerAnswered;
+    const bool lasted = connectionLasted(panel);
     s.ConnectAttemptPending = false;
     s.ServerAnswered = false;
     tearDownConnection(panel, attemptFailed ? "connect attempt failed" : "connection closed by the server or the network",
@@ -295,7 +305,7 @@ void OnSocketClosed(Panel& panel) {
     if (attemptFailed)
         moveToOtherServer(panel, SwitchReason::ConnectFailed, NextAttempt::NextTick);
     else
-        moveToOtherServer(panel, SwitchReason::Closed, answered ? NextAttempt::Now : NextAttempt::NextTick);
+        moveToOtherServer(panel, SwitchReason::Closed, lasted ? NextAttempt::Now : NextAttempt::NextTick);
 }
 
 void DecodeTick(Panel& panel) {

@@ -15,14 +15,15 @@ std::size_t RxHoldLimit(const PanelState& s) {
 }
 
 int DrainRxBuffer(Panel& panel, std::chrono::microseconds budget) {
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + budget;
+    // The panel's clock, so that a simulated clock decides as the real one would.
+    const Clock& clock = panel.time();
+    const auto deadline = clock.now() + budget;
     int taken = 0;
     while (!panel.state.RxBuffer.empty() && ProcessCommand(panel)) {
         ++taken;
         // A handler may have run a modal window: the deadline is then long
         // past and the rest waits for the next tick.
-        if (Clock::now() >= deadline) break;
+        if (clock.now() >= deadline) break;
     }
     return taken;
 }

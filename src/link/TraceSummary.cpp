@@ -350,21 +350,21 @@ void discarded(std::string_view bytes, Discard why) noexcept {
 
 void linkEvent(const char* what) noexcept {
     try {
-        trace::line(std::string("link ") + what);
+        trace::event(std::string("link ") + what);
     } catch (...) {
     }
 }
 
 void connectAttempt(const std::string& address, std::int32_t port) noexcept {
     try {
-        trace::line("link connect attempt to " + address + " port " + str(port));
+        trace::event("link connect attempt to " + address + " port " + str(port));
     } catch (...) {
     }
 }
 
 void timeOut(std::int64_t unansweredPolls) noexcept {
     try {
-        trace::line("link time-out: " + counted(unansweredPolls, "poll", "polls") + " unanswered");
+        trace::event("link time-out: " + counted(unansweredPolls, "poll", "polls") + " unanswered");
     } catch (...) {
     }
 }

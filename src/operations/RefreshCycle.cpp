@@ -189,4 +189,9 @@ void ReturnToMainDirectory(Panel& panel) {
     showLinkDown(panel.view, ActiveServerPath(s));
 }
 
+void PreferWorkingDirectory(PanelState& s) {
+    if (HasFileBackup(s) && !HasNamesFile(ActiveServerPath(s)) && HasNamesFile(s.BackupServerPath))
+        ApplyFailover(s, FailoverEvent::Failed, SwitchReason::FilesLost);
+}
+
 }  // namespace routelet

@@ -1,7 +1,7 @@
 // The display list editor: its rows and keys on their own, then the real
 // dialog driven through its controls, found by their object names.
 #include "dialogs/DisplayListDialog.h"
-#include "dialogs/DisplayListRows.h"
+#include "operations/DisplayListRows.h"
 #include "support/FakeView.h"
 
 #include <QApplication>
