@@ -335,16 +335,22 @@ shoot pgm "$main_caption" salvo-key.png
 say pgm "click cmdTake"
 wait_for pgm input "VTR 1"  # the salvo routed VTR 1 to PGM
 
-# The help window, which opens beside the panel: both in one picture.
+# The help window, which opens beside the panel: both in one picture. It is
+# closed with Escape once it has the focus, and the next step waits until it
+# has gone.
 say pgm "click mnuContents"
-window_of pgm "Routelet Help" >/dev/null
+help_id=$(window_of pgm "Routelet Help")
 sleep 0.6
 read -r ax ay aw ah <<<"$(frame_of "$(window_of pgm "$main_caption")")"
-read -r hx hy hw hh <<<"$(frame_of "$(window_of pgm "Routelet Help")")"
+read -r hx hy hw hh <<<"$(frame_of "$help_id")"
 x0=$((ax < hx ? ax : hx)); y0=$((ay < hy ? ay : hy))
 x1=$((ax + aw > hx + hw ? ax + aw : hx + hw)); y1=$((ay + ah > hy + hh ? ay + ah : hy + hh))
 snap help-window.png "$((x0 - 8))" "$((y0 - 8))" "$((x1 - x0 + 16))" "$((y1 - y0 + 16))" 50
-xdotool key --window "$(window_of pgm "Routelet Help")" Escape 2>/dev/null || true
+xdotool windowactivate --sync "$help_id" key --clearmodifiers Escape 2>/dev/null || true
+for _ in $(seq 50); do
+  xdotool search --all --onlyvisible --pid "$panel_pid_pgm" --name "^Routelet Help\$" >/dev/null 2>&1 || break
+  sleep 0.2
+done
 
 # A Take the server drops: the take label turns to "Take NOT confirmed". A
 # Take it carries out afterwards clears the label again after five seconds,
@@ -364,16 +370,18 @@ write_config "$work/pvw" No "$sim_port_main" 2
 start_panel pvw "$work/pvw"
 wait_for pvw status1 "Serial Link (OK)"
 read -r ax ay aw ah <<<"$(frame_of "$(window_of pgm "$main_caption")")"
-place pvw "$main_caption" "$ax" "$((ay + ah + 16))"
+place pvw "$main_caption" "$((ax + aw + 16))" $((260 * scale))
 shoot pvw "$main_caption" main-file.png
 
 # Both panels on one desktop, one above the other (a picture narrow enough for
-# the help window).
+# the help window); then back beside it, clear of the dialogs that follow.
 read -r ax ay aw ah <<<"$(frame_of "$(window_of pgm "$main_caption")")"
+place pvw "$main_caption" "$ax" "$((ay + ah + 16))"
 read -r bx by bw bh <<<"$(frame_of "$(window_of pvw "$main_caption")")"
 x0=$((ax < bx ? ax : bx)); y0=$((ay < by ? ay : by))
 x1=$((ax + aw > bx + bw ? ax + aw : bx + bw)); y1=$((ay + ah > by + bh ? ay + ah : by + bh))
 snap two-panels.png "$((x0 - 8))" "$((y0 - 8))" "$((x1 - x0 + 16))" "$((y1 - y0 + 16))"
+place pvw "$main_caption" "$((ax + aw + 16))" $((260 * scale))
 
 # The setup dialog in File Mode with its server directory verified. This comes
 # last: Verify reads the server's names into the running panel.
