@@ -95,7 +95,7 @@ private slots:
         s.IpPort = mainPort;
         s.ServerPath = mainPath.replace("<b>", backup.path()).toStdString();
         ReadBackupSettings(s);
-        TraceCapture trace;
+        test::TraceCapture trace;
         DropBackupsEqualToMain(s);
         QCOMPARE(s.BackupIpAddress.empty(), !tcpKept);
         QCOMPARE(s.BackupServerPath.empty(), !fileKept);

@@ -446,6 +446,19 @@ private slots:
         QCOMPARE(r.v.selMax, 12);
     }
 
+    // The map is read before the names in a cycle: "nothing routed" read
+    // against the old source count would become a real source of the new one.
+    void offRouteSurvivesNamesGrowingInTheSameCycle() {
+        Rig r(1301);
+        r.dir.write("lxptmap.ndf", LxptmapFile(2, {{}, {2}, {3}, {4}}));
+        r.dir.write("lalpha.ndf", LalphaFile(1301, NumberedChannels("NEW ", 12), NumberedChannels("OUT ", 4)));
+        r.ticks(1);
+        QCOMPARE(r.s.NumSources, 13);
+        QCOMPARE(r.v.input, std::string("- OFF -"));
+        r.ticks(1);
+        QCOMPARE(r.v.input, std::string("- OFF -"));
+    }
+
     void namesWithNoSourcesEndTheTick() {
         Rig r;
         r.s.TimeOutCycles = 0;

@@ -65,7 +65,9 @@ std::int64_t SimSocket::write(const std::string& bytes) {
     if (network_.onPanelWrote) network_.onPanelWrote(bytes);
     const unsigned generation = generation_;
     const int server = server_;
-    network_.scheduler_.at(network_.clock_.ms() + network_.latency(), [this, generation, server, bytes] {
+    // A connection keeps the order of what is written on it.
+    sentArrivalMs_ = std::max(sentArrivalMs_, network_.clock_.ms() + network_.latency());
+    network_.scheduler_.at(sentArrivalMs_, [this, generation, server, bytes] {
         if (generation == generation_ && connected_) network_.panelWrote(server, bytes);
     });
     return static_cast<std::int64_t>(bytes.size());
@@ -83,7 +85,10 @@ Network::Network(Random& random, SimClock& clock, Scheduler& scheduler, EventLog
 std::int64_t Network::latency() { return random_.between(1, weather_.longestLatencyMs); }
 
 void Network::attempt(unsigned generation, int server) {
-    if (generation != socket_.generation_) return;
+    if (generation != socket_.generation_) {
+        log_.add("network: a connection attempt the panel gave up arrives");
+        return;
+    }
     const ServerMood mood = server < 0 ? ServerMood::Refusing : servers_[server].mood;
     if (mood == ServerMood::Unanswering) return;
     if (mood == ServerMood::Refusing) {
@@ -115,11 +120,15 @@ bool Network::serving(int server) const {
 
 void Network::panelWrote(int server, const std::string& bytes) {
     Server& s = servers_[server];
-    if (s.mood == ServerMood::Silent) return;  // a silent server reads nothing
     s.cutter.append(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     while (auto message = s.cutter.next()) {
         if (!serving(server)) return;
-        handle(server, *message);
+        if (s.mood != ServerMood::Silent) {
+            handle(server, *message);
+        } else if (const auto mask = msg::tableRequestMask(*message)) {
+            // A silent server answers nothing: what the panel asked for stays missing.
+            s.tablesSent &= ~(*mask | (*mask & msg::WantSalvos ? 2 : 0));
+        }
     }
 }
 
@@ -129,6 +138,8 @@ void Network::handle(int server, const Bytes& message) {
         if (faultsOn && random_.chance(weather_.missingAnswer)) return;
         send(server, {switcher_.model().linkUp() ? msg::LinkUp : msg::LinkDown});
     } else if (const auto mask = msg::tableRequestMask(message)) {
+        // The panel waits for what it asked for until it arrives.
+        servers_[server].tablesSent &= ~(*mask | (*mask & msg::WantSalvos ? 2 : 0));
         tableReply(server, *mask);
     } else if (const auto change = msg::crosspointChange(message)) {
         int source = change->source;

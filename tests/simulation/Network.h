@@ -47,6 +47,7 @@ private:
     bool connected_ = false;
     int server_ = -1;  // the server of the current connection or attempt
     std::string incoming_;
+    std::int64_t sentArrivalMs_ = 0;  // when the last byte written arrives
 };
 
 struct ServerAddress {

@@ -1,7 +1,6 @@
 #include "Share.h"
 
 #include "NdfLayouts.h"
-#include "platform/FileAccess.h"
 
 #include <fstream>
 #include <iterator>
@@ -78,13 +77,25 @@ void Share::writeBytes(int which, File file, const std::string& bytes) {
     Dir& dir = dirs_[static_cast<std::size_t>(which)];
     if (dir.lost) return;
     const fs::path target = fileOf(which, file);
-    if (!routelet::platform::ReplaceFile(target, bytes)) return;
+    // Written beside and renamed over, as the server does; without waiting
+    // for the disk, which a simulated share does not need.
+    fs::path temporary = target;
+    temporary += ".new";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!out) return;
+    }
+    std::error_code renamed;
+    fs::rename(temporary, target, renamed);
+    if (renamed) {
+        fs::remove(temporary, renamed);
+        return;
+    }
     dir.stamps[file] = FirstStampSeconds + static_cast<std::int64_t>(++repairs_);
-    std::error_code ec;
-    fs::last_write_time(target,
-                        fs::file_time_type(std::chrono::duration_cast<fs::file_time_type::duration>(
-                            std::chrono::seconds(dir.stamps[file]))),
-                        ec);
+    routelet::platform::SetLastWriteTime(
+        target, fs::file_time_type(std::chrono::duration_cast<fs::file_time_type::duration>(
+                    std::chrono::seconds(dir.stamps[file]))));
 }
 
 void Share::write(int which, File file, bool freshCounter) {

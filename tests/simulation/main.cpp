@@ -5,8 +5,8 @@
 //   routelet-simulation --seed S | --seeds N [--first S]  [--events M]
 //                       [--mode tcp|file|both] [--backup yes|no|both] [--all-checks]
 //
-// --all-checks adds the checks the panel on main does not pass yet: those
-// that wait for the preset to be held by what it names.
+// --all-checks adds the checks of faults found and not yet mended, which the
+// panel does not pass yet.
 #include "Run.h"
 
 #include <cstdio>
