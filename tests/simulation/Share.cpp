@@ -1,6 +1,7 @@
 #include "Share.h"
 
 #include "NdfLayouts.h"
+#include "platform/FileAccess.h"
 
 #include <fstream>
 #include <iterator>
