@@ -157,6 +157,7 @@ private:
     struct TakeWait {
         bool active = false;
         int source = 0;
+        int routedAs = 0;  // the switcher's routed source once the Take is carried out
         int destination = 0;
         std::int64_t takenMs = 0;
         bool routed = false;  // routed by the switcher since the Take, and still so
@@ -175,7 +176,9 @@ private:
 
 World::World(const RunSpec& spec)
     : spec_(spec), random_(spec.seed * 0x100000001B3ULL + static_cast<std::uint64_t>(spec.mode) * 2 + (spec.backup ? 1 : 0)),
-      weather_(Weather::Draw(random_)), root_(freshRoot(spec)), view_(clock_), panel_{state_, view_, nullptr, &clock_} {}
+      weather_(Weather::Draw(random_)), root_(freshRoot(spec)), view_(clock_), panel_{state_, view_, nullptr, &clock_} {
+    log_.keepAll = spec.allEvents;
+}
 
 std::int64_t World::settleMs() const {
     if (spec_.mode == LinkMode::Tcp) return 3LL * state_.IpPollPeriod * 1000 + 4 * weather_.longestLatencyMs + 100;
@@ -501,9 +504,13 @@ void World::checkTake(const std::string& preset, const std::string& input, const
     if (sent.empty()) return;
     if (sent.size() > 1) fail("Take truth", "one Take sent " + std::to_string(sent.size()) + " commands");
     const Sent& command = sent.front();
-    if (!command.salvo)
-        take_ = TakeWait{true, command.source, command.destination, clock_.ms(), false, false, 0, false,
+    if (!command.salvo) {
+        // What the switcher shows when it carried the Take out: OFF is
+        // "nothing routed" there, whatever number stood for it.
+        const int routedAs = Switcher::trimmed(preset) == "- OFF -" ? sim::SwitcherModel::NoSource : command.source;
+        take_ = TakeWait{true, command.source, routedAs, command.destination, clock_.ms(), false, false, 0, false,
                          switcher_->sourceNamed(input)};
+    }
     if (preset == texts::NoSystem || input == texts::NoSystem) {
         failKnownOpen("Take truth", "a Take while the windows show NoSystem sent a command");
         return;
@@ -541,9 +548,7 @@ void World::switcherChanged(Change change, int destination) {
     if (change == Change::Route && destination == controlled()) lastTruthChangeMs_ = clock_.ms();
     if (change != Change::Route && change != Change::Inhibit) lastTruthChangeMs_ = clock_.ms();
     if (take_.active && change == Change::Route && destination == take_.destination) {
-        const int routed = switcher_->model().routedSource(destination);
-        const int source = routed == sim::SwitcherModel::NoSource ? switcher_->model().offSourceNumber() : routed;
-        take_.routed = source == take_.source;
+        take_.routed = switcher_->model().routedSource(destination) == take_.routedAs;
         take_.routedMs = clock_.ms();
         take_.everRouted = take_.everRouted || take_.routed;
     }
@@ -553,10 +558,7 @@ void World::takeStatusShown(TakeStatus status) {
     if (status == TakeStatus::Confirmed) {
         // A source already on the destination at the Take counts as routed
         // while it stays there.
-        const bool routedNow = take_.active && switcher_->model().routedSource(take_.destination) ==
-                                                   (take_.source == switcher_->model().offSourceNumber()
-                                                        ? sim::SwitcherModel::NoSource
-                                                        : take_.source);
+        const bool routedNow = take_.active && switcher_->model().routedSource(take_.destination) == take_.routedAs;
         if (!take_.active || !(take_.everRouted || routedNow)) {
             // Known open: a Take of the source the panel already showed is
             // confirmed by any later report of that source, even one sent
@@ -565,7 +567,12 @@ void World::takeStatusShown(TakeStatus status) {
                 failKnownOpen("Confirmation truth",
                               "\"Take confirmed\" on a report older than the Take, while the switcher routes another source");
             else
-                fail("Confirmation truth", "\"Take confirmed\" while the switcher has not routed the taken source there");
+                fail("Confirmation truth", "\"Take confirmed\" while the switcher has not routed the taken source there (" +
+                                               (take_.active ? "source " + std::to_string(take_.source) + " to destination " +
+                                                                   std::to_string(take_.destination) + ", which has source " +
+                                                                   std::to_string(switcher_->model().routedSource(take_.destination))
+                                                             : std::string("no Take waiting")) +
+                                               ")");
         }
         take_.confirmedShown = true;
         return;
@@ -720,7 +727,13 @@ RunResult World::run() {
         << int(state_.StatusByte) << ", pending tables " << state_.PendingRequests << ", server in use "
         << ServerRoleName(state_.ActiveServer) << ", preset '" << view_.preset << "', source '" << view_.input << "'"
         << (view_.inputDimmed ? " dimmed" : "") << ", status '" << view_.status[1] << "' '" << view_.status[2] << "' '"
-        << view_.status[3] << "', caption '" << view_.windowCaption << "'\n";
+        << view_.status[3] << "', caption '" << view_.windowCaption << "', controlled destination " << state_.OutputChannel
+        << " holds " << (inRange(state_.OutputChannel, state_.Crosspoints.size())
+                             ? std::to_string(state_.Crosspoints[static_cast<std::size_t>(state_.OutputChannel)].SourceCount) +
+                                   " source(s), the first " +
+                                   std::to_string(state_.Crosspoints[static_cast<std::size_t>(state_.OutputChannel)].Sources[0])
+                             : std::string("no record"))
+        << " of " << state_.NumSources << " sources\n";
     if (spec_.mode == LinkMode::File) {
         out << "  files in " << ActiveServerPath(state_) << ":";
         std::error_code ec;
