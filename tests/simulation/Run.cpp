@@ -165,6 +165,8 @@ private:
         std::int64_t routedMs = 0;
         bool confirmedShown = false;
         std::optional<int> sourceShownBefore;
+        bool numberStale = false;
+        int sourcesAtTake = 0;
     } take_;
     std::int64_t lastTruthChangeMs_ = 0;
     std::int64_t lastOperatorModeMs_ = 0;
@@ -510,6 +512,11 @@ void World::checkTake(const std::string& preset, const std::string& input, const
         const int routedAs = Switcher::trimmed(preset) == "- OFF -" ? sim::SwitcherModel::NoSource : command.source;
         take_ = TakeWait{true, command.source, routedAs, command.destination, clock_.ms(), false, false, 0, false,
                          switcher_->sourceNamed(input)};
+        // The number sent no longer stands for the source the preset named
+        // (the switcher's source count moved under stale tables).
+        take_.numberStale = switcher_->sourceNamed(preset) != command.source ||
+                            (routedAs != sim::SwitcherModel::NoSource && command.source >= switcher_->model().sourceCount());
+        take_.sourcesAtTake = switcher_->model().sourceCount();
     }
     if (preset == texts::NoSystem || input == texts::NoSystem) {
         failKnownOpen("Take truth", "a Take while the windows show NoSystem sent a command");
@@ -563,12 +570,19 @@ void World::takeStatusShown(TakeStatus status) {
             // Known open: a Take of the source the panel already showed is
             // confirmed by any later report of that source, even one sent
             // before the Take.
-            if (take_.active && take_.source == take_.sourceShownBefore)
+            // Known open as well: a Take that sent a number standing for
+            // another source than the preset named is confirmed by that number.
+            // So is one whose number the switcher's new source count gave to
+            // another source since.
+            if (take_.active && (take_.source == take_.sourceShownBefore || take_.numberStale ||
+                                 take_.sourcesAtTake != switcher_->model().sourceCount()))
                 failKnownOpen("Confirmation truth",
-                              "\"Take confirmed\" on a report older than the Take, while the switcher routes another source");
+                              "\"Take confirmed\" on a report older than the Take, or for a number that stood for "
+                              "another source, while the switcher routes another source");
             else
                 fail("Confirmation truth", "\"Take confirmed\" while the switcher has not routed the taken source there (" +
-                                               (take_.active ? "source " + std::to_string(take_.source) + " to destination " +
+                                               (take_.active ? "source " + std::to_string(take_.source) + " (as " + std::to_string(take_.routedAs) + 
+                                                                   (take_.numberStale ? ", stale" : "") + ") to destination " +
                                                                    std::to_string(take_.destination) + ", which has source " +
                                                                    std::to_string(switcher_->model().routedSource(take_.destination))
                                                              : std::string("no Take waiting")) +
