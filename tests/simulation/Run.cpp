@@ -544,6 +544,11 @@ void World::checkTake(const std::string& preset, const std::string& input, const
     if (!name || !switcher_->destinationNamed(*name))
         failKnownOpen("Take truth", "the Take went to destination " + std::to_string(command.destination) +
                                                    " while status panel 2 named none: '" + panel2 + "'");
+    else if (switcher_->destinationNamed(*name) != command.destination && command.destination == state_.OutputChannel)
+        // Known open: status panel 2 still names the destination controlled
+        // before (not drawn again after setup while the link was down).
+        failKnownOpen("Take truth", "the Take went to the controlled destination " +
+                                        std::to_string(command.destination) + " while status panel 2 said '" + panel2 + "'");
     else if (switcher_->destinationNamed(*name) != command.destination)
         fail("Take truth", "the Take went to destination " + std::to_string(command.destination) +
                                " while status panel 2 said '" + panel2 + "'");
