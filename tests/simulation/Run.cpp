@@ -620,7 +620,9 @@ bool World::serverHealthy(std::int64_t& since) const {
     }
     const int which = share_->whichIs(ActiveServerPath(state_));
     if (!share_->faithful(which)) return false;
-    since = std::max(share_->faithfulSinceMs(which), activeDirectorySinceMs_);
+    // A move to the other directory not yet noted after an event is noted now.
+    const std::int64_t inUseSince = ActiveServerPath(state_) == activeDirectory_ ? activeDirectorySinceMs_ : clock_.ms();
+    since = std::max(share_->faithfulSinceMs(which), inUseSince);
     return true;
 }
 
