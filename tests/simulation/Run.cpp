@@ -99,6 +99,7 @@ private:
     void step();
     void advance(std::int64_t toMs);
     void passTimeInDialog(std::int64_t ms);
+    void noteActiveDirectory();
     void switcherChange();
     void operatorActs();
     void operatorTakes();
@@ -282,6 +283,7 @@ void World::advance(std::int64_t toMs) {
         }
         if (which == -2) break;
         clock_.set(std::max(clock_.ms(), next));
+        noteActiveDirectory();
         if (which == -1) {
             scheduler_.pop()();
         } else if (which == 3) {
@@ -668,15 +670,20 @@ void World::checkBounds() {
         fail("Bounds", std::to_string(network_->attemptsInLastSecond()) + " connection attempts within one second");
 }
 
+// The directory the panel reads, and since when: noted at every step of
+// time, as the panel may move twice within one event.
+void World::noteActiveDirectory() {
+    if (ActiveServerPath(state_) == activeDirectory_) return;
+    activeDirectory_ = ActiveServerPath(state_);
+    activeDirectorySinceMs_ = clock_.ms();
+}
+
 void World::checkAfterEvent() {
     if (state_.OutputChannel != controlled_) {
         controlled_ = state_.OutputChannel;
         lastOperatorModeMs_ = clock_.ms();
     }
-    if (ActiveServerPath(state_) != activeDirectory_) {
-        activeDirectory_ = ActiveServerPath(state_);
-        activeDirectorySinceMs_ = clock_.ms();
-    }
+    noteActiveDirectory();
     checkCommandFiles(false, nullptr);
     if (take_.confirmedShown) {
         take_.confirmedShown = false;
