@@ -561,10 +561,14 @@ void World::checkTake(const std::string& preset, const std::string& input, const
 void World::switcherChanged(Change change, int destination) {
     if (change == Change::Route && destination == controlled()) lastTruthChangeMs_ = clock_.ms();
     if (change != Change::Route && change != Change::Inhibit) lastTruthChangeMs_ = clock_.ms();
-    if (take_.active && change == Change::Route && destination == take_.destination) {
-        take_.routed = switcher_->model().routedSource(destination) == take_.routedAs;
-        take_.routedMs = clock_.ms();
-        take_.everRouted = take_.everRouted || take_.routed;
+    const bool touchesTake = (change == Change::Route && destination == take_.destination) || change == Change::Counts;
+    if (take_.active && touchesTake) {
+        const sim::SwitcherModel& model = switcher_->model();
+        const bool routed = take_.destination < model.destinationCount() &&
+                            model.routedSource(take_.destination) == take_.routedAs;
+        if (routed && (change == Change::Route || !take_.routed)) take_.routedMs = clock_.ms();
+        take_.routed = routed;
+        take_.everRouted = take_.everRouted || routed;
     }
 }
 
