@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 
 # The seeds the simulation runs under Wine: always the same ones.
 SIM_FIRST_SEED=1
-SIM_SEEDS=12
+SIM_SEEDS=6
 
 started=$SECONDS
 step() { printf '== %s (%ds)\n' "$1" "$((SECONDS - started))"; }
@@ -86,8 +86,8 @@ run_under_wine() {
 
 run_under_wine "the Windows file access (plain_file_access_check.exe)" build-windows/bin/plain_file_access_check.exe
 if [ -d tests/simulation ]; then
-  run_under_wine "the simulation, seeds $SIM_FIRST_SEED-$((SIM_FIRST_SEED + SIM_SEEDS - 1)), TCP/IP and File Mode (routelet-simulation.exe)" \
-    build-windows/bin/routelet-simulation.exe --seeds "$SIM_SEEDS" --first "$SIM_FIRST_SEED" --mode both
+  run_under_wine "the simulation, seeds $SIM_FIRST_SEED-$((SIM_FIRST_SEED + SIM_SEEDS - 1)), TCP/IP and File Mode, with and without a backup (routelet-simulation.exe)" \
+    build-windows/bin/routelet-simulation.exe --seeds "$SIM_SEEDS" --first "$SIM_FIRST_SEED" --mode both --backup both
 else
   step "no seeded simulation in this tree: only the file access ran under Wine"
 fi

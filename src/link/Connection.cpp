@@ -18,6 +18,7 @@
 #include "display/Selector.h"
 #include "display/TakeConfirmation.h"
 #include "link/ByteManipulation.h"
+#include "link/Dispatcher.h"
 #include "link/Outbound.h"
 #include "link/RxDrain.h"
 #include "link/TraceSummary.h"
@@ -78,6 +79,7 @@ enum class ControlledStatus { Keep, Clear };
 void tearDownConnection(Panel& panel, const char* why, ControlledStatus controlled) {
     TraceLinkEvent(why);
     closeSocket(panel);
+    quietly([&] { EndStreamWithConnection(panel); });
     if (controlled == ControlledStatus::Clear) panel.view.setStatusText(2, texts::DestControlledNone);
     SetSwitcherLink(panel, false);
     showNotConnected(panel);
@@ -282,7 +284,8 @@ void OnSocketConnected(Panel& panel) {
     // Bytes left over from the previous connection: its complete messages
     // are still handled, a message it left unfinished is dropped.
     s.RxEarlierConnectionBytes = RxPending(s).size();
-    if (s.RxEarlierConnectionBytes > 0) panel.view.setTimerEnabled(MainTimer::Decode, true);
+    if (s.RxStreamed.active) s.RxStreamed.fromEarlierConnection = true;
+    if (s.RxEarlierConnectionBytes > 0 || s.RxStreamed.active) panel.view.setTimerEnabled(MainTimer::Decode, true);
     s.SocketConnected = True;
     s.ConnectAttemptPending = false;
     s.ServerAnswered = false;

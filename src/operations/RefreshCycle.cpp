@@ -7,6 +7,7 @@
 #include "files/NetworkFiles.h"
 #include "ground/Failover.h"
 
+#include <chrono>
 #include <exception>
 
 namespace routelet {
@@ -31,6 +32,10 @@ enum class Cycle {
 };
 
 bool unreadable(Load result) { return result == Load::Absent || result == Load::Failed; }
+
+// A large inhibit map is read over several ticks, this much of each, so the
+// window answers in between.
+constexpr std::chrono::milliseconds InhibitSliceBudget{40};
 
 void setCaption(PanelView& v, const std::string& caption) {
     if (v.caption() != caption) v.setCaption(caption);
@@ -123,7 +128,8 @@ Cycle readChangedFiles(Panel& panel) {
         if (!showNewNames(panel)) return Cycle::Missed;
     }
 
-    if (unreadable(TraceLoad(s, NdfTable::Inhibits, ndf::LoadInhibits(s, when)))) return Cycle::Missed;
+    if (unreadable(TraceLoad(s, NdfTable::Inhibits, ndf::LoadInhibitsInSlices(s, when, InhibitSliceBudget))))
+        return Cycle::Missed;
     s.TablesUnreadAfterLoss = false;
     return Cycle::Complete;
 }

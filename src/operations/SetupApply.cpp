@@ -180,8 +180,11 @@ bool readChosenServerFiles(Panel& panel, const SetupInput& in) {
 
 // The chosen entry names a destination by its number; its position is looked
 // up in the tables as they are now, so a list built before the tables changed
-// cannot put another destination's name or position in effect.
-SetupField acceptDestination(Panel& panel, const SetupInput& in) {
+// cannot put another destination's name or position in effect. In TCP/IP
+// Mode the tables are those at OK: a link made again by OK replaces them
+// with the "NoSystem" stand-in until the server's tables arrive, and those
+// then place the destination by its number.
+SetupField acceptDestination(Panel& panel, const SetupInput& in, std::optional<std::int32_t> offeredAtOk) {
     PanelState& s = panel.state;
     if (!in.destination) {
         if (HasDestinationTables(s) && ActivationDestinations(s).empty()) {
@@ -191,13 +194,13 @@ SetupField acceptDestination(Panel& panel, const SetupInput& in) {
         if (const auto position = DestinationPosition(s, s.OutputChannel)) s.DestIndex = *position;
         return SetupField::None;
     }
-    const auto position = DestinationPosition(s, *in.destination);
+    const auto position = inFileMode(s) ? DestinationPosition(s, *in.destination) : offeredAtOk;
     if (!position) {
         panel.view.messageBox(StaleDestinationText, DestinationErrorTitle, MsgIcon::Exclamation);
         return SetupField::Destination;
     }
-    s.DestIndex = *position;
     s.OutputChannel = *in.destination;
+    if (const auto now = DestinationPosition(s, *in.destination)) s.DestIndex = *now;
     return SetupField::None;
 }
 
@@ -233,6 +236,7 @@ void programMainTimer(Panel& panel) {
 SetupOutcome ApplySetup(Panel& panel, const SetupInput& in) {
     PanelState& s = panel.state;
     SetupOutcome outcome;
+    const auto offeredAtOk = in.destination ? DestinationPosition(s, *in.destination) : std::nullopt;
     if (in.tcpIpMode) {
         // Checked first, so a refused password leaves every setting as it was.
         if (!AcceptStorablePassword(panel.view, in.ipPassword, PasswordKind::Ip)) return refuse(SetupField::IpPassword);
@@ -255,7 +259,7 @@ SetupOutcome ApplySetup(Panel& panel, const SetupInput& in) {
         outcome.refused = SetupField::ServerDirectory;
         return outcome;
     }
-    if (const SetupField refused = acceptDestination(panel, in); refused != SetupField::None) {
+    if (const SetupField refused = acceptDestination(panel, in, offeredAtOk); refused != SetupField::None) {
         outcome.refused = refused;
         return outcome;
     }

@@ -10,6 +10,15 @@
 #include <vector>
 
 #ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#undef ReplaceFile  // the system's own name for ReplaceFileW
+
 #include <fcntl.h>
 #include <io.h>
 #include <share.h>
@@ -125,6 +134,39 @@ Placement moveToFreeName(const fs::path& temp, const fs::path& target) {
     return taken ? Placement::NameTaken : Placement::Failed;
 }
 
+// Windows keeps file times in 100 ns ticks since 1601. They are converted to
+// the library's file clock by way of the Unix epoch in whole seconds, which
+// no clock's range can overflow.
+using FileTimeTicks = std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>;
+constexpr FileTimeTicks UnixEpochInFileTime{116'444'736'000'000'000};
+
+fs::file_time_type unixEpochOnFileClock() {
+    return std::chrono::file_clock::from_sys(std::chrono::sys_seconds{});
+}
+
+std::optional<fs::file_time_type> lastWriteTime(const fs::path& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+    const FileTimeTicks ticks{static_cast<std::int64_t>(
+        (static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime)};
+    return unixEpochOnFileClock() + std::chrono::duration_cast<fs::file_time_type::duration>(ticks - UnixEpochInFileTime);
+}
+
+bool setLastWriteTime(const fs::path& path, fs::file_time_type time) {
+    const auto ticks = std::chrono::duration_cast<FileTimeTicks>(time - unixEpochOnFileClock()) + UnixEpochInFileTime;
+    if (ticks.count() < 0) return false;
+    FILETIME written;
+    written.dwLowDateTime = static_cast<DWORD>(static_cast<std::uint64_t>(ticks.count()) & 0xFFFFFFFFu);
+    written.dwHighDateTime = static_cast<DWORD>(static_cast<std::uint64_t>(ticks.count()) >> 32);
+    const HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    const bool set = SetFileTime(file, nullptr, nullptr, &written) != 0;
+    CloseHandle(file);
+    return set;
+}
+
 // A file being written is open without sharing and cannot be removed; only
 // the moment between closing it and renaming it is left, which a few seconds
 // cover. Windows has no lock on a directory to tell more.
@@ -193,6 +235,19 @@ Placement moveToFreeName(const fs::path& temp, const fs::path& target) {
     if (::rename(temp.c_str(), target.c_str()) == 0) return Placement::Placed;
     ::unlink(temp.c_str());
     return Placement::Failed;
+}
+
+std::optional<fs::file_time_type> lastWriteTime(const fs::path& path) {
+    std::error_code ec;
+    const auto time = fs::last_write_time(path, ec);
+    if (ec) return std::nullopt;
+    return time;
+}
+
+bool setLastWriteTime(const fs::path& path, fs::file_time_type time) {
+    std::error_code ec;
+    fs::last_write_time(path, time, ec);
+    return !ec;
 }
 
 // Saves hold their directory's lock shared while their temporary file
@@ -290,9 +345,8 @@ void removeTemporaryFiles(const fs::path& directory, std::span<const std::u8stri
         bool ours = false;
         for (const auto& target : targetNames) ours = ours || isTemporaryNameOf(name, target);
         if (!ours) continue;
-        std::error_code timeError;
-        const auto written = fs::last_write_time(it->path(), timeError);
-        if (timeError || fs::file_time_type::clock::now() - written < minimumAge) continue;
+        const auto written = lastWriteTime(it->path());
+        if (!written || fs::file_time_type::clock::now() - *written < minimumAge) continue;
         std::error_code removeError;
         fs::remove(it->path(), removeError);  // removes a link itself, never what it points to
     }
@@ -329,9 +383,9 @@ bool writeTemporaryFile(File& file, const fs::path& temp, std::string_view bytes
     return false;
 }
 
-// A missing file made to appear with its bytes.
+// A missing file made to appear with its bytes. Its directory is shared with
+// other machines, whose clocks may differ: nothing there is removed by age.
 Placement placeNewFile(const fs::path& path, std::string_view bytes) {
-    removeStaleTemporaryFiles(path);
     auto [file, temp] = createTemporaryFor(path, Access::LikeNewFile);
     if (!file.isOpen() || !writeTemporaryFile(file, temp, bytes, false)) return Placement::Failed;
     return moveToFreeName(temp, path);
@@ -432,6 +486,10 @@ bool ReplaceFile(const fs::path& path, std::string_view bytes) {
     }
     return true;
 }
+
+std::optional<fs::file_time_type> LastWriteTime(const fs::path& path) { return lastWriteTime(path); }
+
+bool SetLastWriteTime(const fs::path& path, fs::file_time_type time) { return setLastWriteTime(path, time); }
 
 void RemoveLeftoverTemporaryFiles(const fs::path& directory, std::span<const std::string_view> names) {
     std::vector<std::u8string> targetNames;

@@ -69,6 +69,15 @@ File CreateNewPrivateFile(const std::filesystem::path& path);
 // files of this target left behind by a killed save are removed.
 bool ReplaceFile(const std::filesystem::path& path, std::string_view bytes);
 
+// When `path` was last written, as finely as the file system keeps it. Not
+// std::filesystem's own on Windows: some of its C++ libraries keep whole
+// seconds there, so two writes in one second would look like one. Nothing
+// when the time cannot be read.
+std::optional<std::filesystem::file_time_type> LastWriteTime(const std::filesystem::path& path);
+
+// Sets that time (any time the file system can hold); false when refused.
+bool SetLastWriteTime(const std::filesystem::path& path, std::filesystem::file_time_type time);
+
 // Removes the temporary files that saves of the files `names` in `directory`
 // (by ReplaceFile) left behind when the program was stopped in the middle of
 // one. A save under way in another instance of the program keeps its file.

@@ -600,6 +600,25 @@ private slots:
         QCOMPARE(link.state.PendingRequests & PendingSalvos, 0);
     }
 
+    // Regression: bytes after the layout made the message be dropped; they
+    // are ignored. The last salvo's records may be cut short by the end:
+    // nothing of them is kept.
+    void salvoEventsWithBytesAfterTheLayout_data() {
+        QTest::addColumn<QByteArray>("message");
+        auto bytes = [](const std::string& m) { return QByteArray(m.data(), static_cast<qsizetype>(m.size())); };
+        const std::string two = "\x00"s + num14(2) + num14(0) + num14(3) + num14(0) + num14(9) + num14(1);
+        QTest::newRow("bytes after the records") << bytes(framed(0xEB, two + std::string(13, '\x05') + hex("01 02 03 04")));
+        QTest::newRow("last records cut short") << bytes(framed(0xEB, two + std::string(5, '\x05')));
+    }
+    void salvoEventsWithBytesAfterTheLayout() {
+        QFETCH(QByteArray, message);
+        FakeLink link;
+        ReceiveSalvoEvents(link.panel, message.toStdString());
+        QCOMPARE(link.state.NumSalvos, 2);
+        QCOMPARE(link.state.SalvoKeys, (std::vector<std::int16_t>{3, 9}));
+        QCOMPARE(link.state.PendingRequests & PendingSalvos, 0);
+    }
+
     void salvoEventsWithoutSalvos() {
         FakeLink link;
         ReceiveSalvoEvents(link.panel, framed(0xEB, "\x00"s + num14(0) + num14(0)));

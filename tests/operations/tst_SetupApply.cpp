@@ -135,6 +135,21 @@ private slots:
         }
     }
 
+    // A destination chosen together with another server address: the link
+    // is made again (the tables go until the new server sends its own) and
+    // the chosen destination is the one controlled.
+    void destinationChosenWithANewServer() {
+        Rig r;
+        r.s.OutputChannel = 3;
+        r.linkedTcpIp({"MON 1", "MON 4", "MON 5"}, {0, 3, 4});
+        SetupInput in = input(true);
+        in.ipAddress = "10.0.0.9";
+        in.destination = 4;
+        QVERIFY(ApplySetup(r.panel, in).accepted);
+        QCOMPARE(r.s.IpAddress, std::string("10.0.0.9"));
+        QCOMPARE(r.s.OutputChannel, 4);
+    }
+
     // The TCP/IP password is checked where TCP/IP Mode is applied; File Mode
     // does not apply it, so one that cannot be stored stays out of the file.
     void ipPasswordBelongsToTcpIpMode_data() {

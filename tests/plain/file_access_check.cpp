@@ -220,12 +220,30 @@ void leftoverTemporaryFilesAreRemoved() {
     writeBytes(dir.path() / fs::path(oursNonAscii), "x");
     // Start-up comes right after a killed save: the files are seconds old.
     const auto justNow = fs::file_time_type::clock::now() - std::chrono::seconds(10);
-    fs::last_write_time(dir.path() / fs::path(ours), justNow);
-    fs::last_write_time(dir.path() / fs::path(oursNonAscii), justNow);
+    CHECK(SetLastWriteTime(dir.path() / fs::path(ours), justNow));
+    CHECK(SetLastWriteTime(dir.path() / fs::path(oursNonAscii), justNow));
     const std::string nonAsciiName(NonAsciiFile.begin(), NonAsciiFile.end());
     const std::string_view names[] = {"trqntpnl.ini", nonAsciiName};
     RemoveLeftoverTemporaryFiles(dir.path(), names);
     CHECK(namesIn(dir.path()) == kept);
+}
+
+// The data files of the server are told apart by their times: a time within
+// a second, and one far off, must come back exactly as set.
+void fileTimesKeepTheirFullResolution() {
+    ScratchDirectory dir;
+    const fs::path map = dir.path() / "lxptmap.ndf";
+    writeBytes(map, "map");
+    using Ticks = std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>;  // what every system keeps
+    const auto recent = std::chrono::file_clock::from_sys(std::chrono::sys_seconds{std::chrono::sys_days{std::chrono::year{2026} / 12 / 13}}) +
+                        std::chrono::duration_cast<fs::file_time_type::duration>(Ticks{123'456'7});
+    const auto farOff = fs::file_time_type(
+        std::chrono::duration_cast<fs::file_time_type::duration>(std::chrono::seconds(1'600'000'001)));
+    for (const auto time : {recent, recent + std::chrono::milliseconds(1), farOff}) {
+        CHECK(SetLastWriteTime(map, time));
+        CHECK(LastWriteTime(map) == std::optional<fs::file_time_type>(time));
+    }
+    CHECK(!LastWriteTime(dir.path() / "missing.ndf"));
 }
 
 void pathsOutsideAsciiWork() {
@@ -257,6 +275,7 @@ int main() {
         {"a read-only file is replaced", readOnlyFileIsReplaced},
         {"a failed replacement leaves the old file", failedReplacementLeavesTheOldFile},
         {"leftover temporary files are removed", leftoverTemporaryFilesAreRemoved},
+        {"file times keep their full resolution", fileTimesKeepTheirFullResolution},
         {"paths outside ASCII work", pathsOutsideAsciiWork},
     };
 #ifdef _WIN32

@@ -16,30 +16,34 @@ using routelet::platform::StandardInput;
 
 namespace {
 
-#ifndef _WIN32
 // Standard input replaced by a pipe the test writes to, for as long as it
-// lives.
+// lives (POSIX only; elsewhere it stays inactive).
 class PipedStandardInput {
 public:
     PipedStandardInput() {
+#ifndef _WIN32
         int ends[2];
         if (::pipe(ends) != 0) return;
         saved_ = ::dup(STDIN_FILENO);
         ::dup2(ends[0], STDIN_FILENO);
         ::close(ends[0]);
         writeEnd_ = ends[1];
+#endif
     }
     ~PipedStandardInput() {
+#ifndef _WIN32
         closeWriting();
         if (saved_ >= 0) {
             ::dup2(saved_, STDIN_FILENO);
             ::close(saved_);
         }
+#endif
     }
     PipedStandardInput(const PipedStandardInput&) = delete;
     PipedStandardInput& operator=(const PipedStandardInput&) = delete;
 
     bool active() const { return writeEnd_ >= 0; }
+#ifndef _WIN32
     void write(const QByteArray& bytes) { QCOMPARE(::write(writeEnd_, bytes.data(), bytes.size()), bytes.size()); }
     void closeWriting() {
         if (writeEnd_ >= 0) ::close(writeEnd_);
@@ -54,12 +58,16 @@ public:
         ::fcntl(STDIN_FILENO, F_SETFL, flags);
         return got > 0 ? QByteArray(buffer, got) : QByteArray();
     }
+#else
+    void write(const QByteArray&) {}
+    void closeWriting() {}
+    static QByteArray unread() { return {}; }
+#endif
 
 private:
     int saved_ = -1;
     int writeEnd_ = -1;
 };
-#endif
 
 }  // namespace
 
@@ -67,11 +75,8 @@ class TestStandardInput : public QObject {
     Q_OBJECT
 private slots:
     void linesArriveWholeWithoutTheirLineBreaks() {
-#ifdef _WIN32
-        QSKIP("standard input is piped here with POSIX calls");
-#else
         PipedStandardInput input;
-        QVERIFY(input.active());
+        if (!input.active()) QSKIP("standard input cannot be piped here");
         StandardInput reader;
         QSignalSpy lines(&reader, &StandardInput::lineRead);
         input.write("click cmdTake\r\nstate\npart");
@@ -80,31 +85,23 @@ private slots:
         QTRY_COMPARE(lines.size(), 3);
         const QStringList expected = {"click cmdTake", "state", "partial"};
         for (int i = 0; i < 3; ++i) QCOMPARE(lines.at(i).at(0).toString(), expected.at(i));
-#endif
     }
 
     void endOfInputIsReported() {
-#ifdef _WIN32
-        QSKIP("standard input is piped here with POSIX calls");
-#else
         PipedStandardInput input;
-        QVERIFY(input.active());
+        if (!input.active()) QSKIP("standard input cannot be piped here");
         StandardInput reader;
         QSignalSpy ended(&reader, &StandardInput::endOfInput);
         input.write("quit\n");
         input.closeWriting();
         QTRY_COMPARE(ended.size(), 1);
-#endif
     }
 
     // Regression: input was read by a detached thread that stayed blocked in
     // a read after the program was done with it.
     void nothingReadsStandardInputOnceTheReaderIsGone() {
-#ifdef _WIN32
-        QSKIP("standard input is piped here with POSIX calls");
-#else
         PipedStandardInput input;
-        QVERIFY(input.active());
+        if (!input.active()) QSKIP("standard input cannot be piped here");
         {
             StandardInput reader;
             QSignalSpy lines(&reader, &StandardInput::lineRead);
@@ -114,7 +111,6 @@ private slots:
         input.write("after\n");
         QTest::qWait(100);  // time for a stray reader to take it
         QCOMPARE(PipedStandardInput::unread(), QByteArray("after\n"));
-#endif
     }
 };
 

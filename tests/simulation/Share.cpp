@@ -1,6 +1,7 @@
 #include "Share.h"
 
 #include "NdfLayouts.h"
+#include "platform/FileAccess.h"
 
 #include <fstream>
 #include <iterator>
@@ -93,11 +94,9 @@ void Share::writeBytes(int which, File file, const std::string& bytes) {
         return;
     }
     dir.stamps[file] = FirstStampSeconds + static_cast<std::int64_t>(++repairs_);
-    std::error_code ec;
-    fs::last_write_time(target,
-                        fs::file_time_type(std::chrono::duration_cast<fs::file_time_type::duration>(
-                            std::chrono::seconds(dir.stamps[file]))),
-                        ec);
+    routelet::platform::SetLastWriteTime(
+        target, fs::file_time_type(std::chrono::duration_cast<fs::file_time_type::duration>(
+                    std::chrono::seconds(dir.stamps[file]))));
 }
 
 void Share::write(int which, File file, bool freshCounter) {
