@@ -5,10 +5,12 @@
 #include "ground/Failover.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace routelet::ndf {
 
@@ -171,20 +173,28 @@ void sizeForShape(InhibitTable& map, const InhibitShape& shape) {
         map.clearRow(shape.rows);
 }
 
+// The shape of a linhbt.ndf whose length holds all its cells.
+std::optional<InhibitShape> completeShape(ByteFile& file) {
+    const auto length = file.length();
+    std::uint8_t header[LinhbtHeaderSize];
+    if (!length || *length < LinhbtHeaderSize || !file.readNext(header)) return std::nullopt;
+    const auto shape = ReadLinhbtShape(header);
+    if (!shape || *length - LinhbtHeaderSize < shape->cells()) return std::nullopt;
+    return shape;
+}
+
 // The inhibit map can be hundreds of millions of cells: its characters are
 // converted in chunks straight from the file into the table, with no copy of
 // the whole file. The length is checked against the shape before the table
 // is sized; a file cut short while it is read fails with the cells read so far.
 bool readLinhbtFile(const std::filesystem::path& path, InhibitTable& map) {
     ByteFile file(path);
-    const auto length = file.length();
-    std::uint8_t header[LinhbtHeaderSize];
-    if (!length || *length < LinhbtHeaderSize || !file.readNext(header)) return false;
-    const auto shape = ReadLinhbtShape(header);
-    if (!shape || *length - LinhbtHeaderSize < shape->cells()) return false;
+    const auto shape = completeShape(file);
+    if (!shape) return false;
 
     sizeForShape(map, *shape);
-    LinhbtCellReader cells(*shape, map);
+    LinhbtCursor cursor;
+    LinhbtCellReader cells(*shape, map, cursor);
     constexpr std::size_t Chunk = 64 * 1024;
     std::vector<std::uint8_t> buffer(std::min(Chunk, shape->cells()));
     for (std::size_t cell = 0; cell < shape->cells(); cell += buffer.size()) {
@@ -198,9 +208,83 @@ bool readLinhbtFile(const std::filesystem::path& path, InhibitTable& map) {
     return true;
 }
 
+// ---- a large linhbt.ndf, a slice per call ----
+
+void stopSlicedRead(PanelState& s) {
+    InhibitFileRead none;
+    std::swap(s.InhibitReading, none);  // gives the half-built map's memory back
+}
+
+// Reads slices until the file is done or the budget is spent.
+Load continueSlicedRead(PanelState& s, std::chrono::microseconds budget) {
+    InhibitFileRead& r = s.InhibitReading;
+    const InhibitShape shape{r.rows, r.cols};
+    ByteFile file(r.path);
+    const auto current = completeShape(file);
+    if (!current || current->rows != r.rows || current->cols != r.cols || !file.seekTo(LinhbtHeaderSize + r.cellsRead)) {
+        stopSlicedRead(s);
+        return Load::Failed;
+    }
+    LinhbtCellReader cells(shape, r.staged, r.cursor);
+    std::vector<std::uint8_t> buffer(InhibitSliceCells);
+    const auto deadline = std::chrono::steady_clock::now() + budget;
+    while (r.cellsRead < shape.cells()) {
+        const std::span<std::uint8_t> chunk(buffer.data(), std::min<std::size_t>(buffer.size(), shape.cells() - r.cellsRead));
+        if (!file.readNext(chunk)) {
+            stopSlicedRead(s);
+            return Load::Failed;
+        }
+        cells.feed(chunk);
+        r.cellsRead += chunk.size();
+        if (std::chrono::steady_clock::now() >= deadline) break;
+    }
+    if (r.cellsRead < shape.cells()) return Load::InProgress;
+    s.InhibitMap = std::move(r.staged);
+    s.InhibitFileTime = r.fileTime;
+    stopSlicedRead(s);
+    return Load::Read;
+}
+
+Load beginSlicedRead(PanelState& s, const std::filesystem::path& path, const FileMark& mark,
+                     std::chrono::microseconds budget) {
+    ByteFile file(path);
+    const auto shape = completeShape(file);
+    if (!shape) return Load::Failed;
+    if (shape->cells() <= InhibitSliceCells)
+        return recordIfRead(readLinhbtFile(path, s.InhibitMap) ? Load::Read : Load::Failed, mark, s.InhibitFileTime);
+    InhibitFileRead& r = s.InhibitReading;
+    r.active = true;
+    r.path = path.string();
+    r.fileTime = mark.time;
+    r.rows = shape->rows;
+    r.cols = shape->cols;
+    r.staged.resize(shape->rows + 1, shape->cols + 1);
+    return continueSlicedRead(s, budget);
+}
+
+// The read under way still has the file it began with, unchanged.
+bool slicedReadStillValid(const PanelState& s, const std::filesystem::path& path) {
+    const InhibitFileRead& r = s.InhibitReading;
+    if (r.path != path.string()) return false;
+    const auto now = FileTimeText(path);
+    return now && SameFileTime(*now, r.fileTime);
+}
+
 }  // namespace
 
+Load LoadInhibitsInSlices(PanelState& s, Reread when, std::chrono::microseconds budget) {
+    const auto variable = inServerPath(s, "linhbt.ndf");
+    if (s.InhibitReading.active) {
+        if (slicedReadStillValid(s, variable)) return continueSlicedRead(s, budget);
+        stopSlicedRead(s);
+    }
+    const FileMark mark = takeFileTime(variable, when, s.InhibitFileTime);
+    if (mark.state == FileTime::Changed) return beginSlicedRead(s, variable, mark, budget);
+    return LoadInhibits(s, when);
+}
+
 Load LoadInhibits(PanelState& s, Reread when) {
+    if (s.InhibitReading.active) stopSlicedRead(s);
     const auto variable = inServerPath(s, "linhbt.ndf");
     const FileMark variableMark = takeFileTime(variable, when, s.InhibitFileTime);
     switch (variableMark.state) {

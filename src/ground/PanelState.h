@@ -8,7 +8,9 @@
 // files and messages carry them.
 #pragma once
 
+#include "ground/InhibitFileRead.h"
 #include "ground/InhibitTable.h"
+#include "ground/RxStream.h"
 
 #include <chrono>
 #include <cstdint>
@@ -124,7 +126,7 @@ struct PanelState {
     VbBool ServerLost = False;
     VbBool SocketConnected = False;
     ServerRole ActiveServer = ServerRole::Main;
-    // TCP/IP with a backup: a connection attempt is under way (neither the
+    // TCP/IP: a connection attempt is under way (neither the
     // connected nor the closed event has come yet).
     bool ConnectAttemptPending = false;
     // TCP/IP with a backup: the operator wants a connection, so a failure
@@ -152,6 +154,8 @@ struct PanelState {
     VbBool SetupOpen = False;
     std::string AlphaFileTime;
     std::string InhibitFileTime;
+    // File Mode: a large inhibit map being read a slice per refresh tick.
+    InhibitFileRead InhibitReading;
     std::string StatusFileTime;
     VbBool LinkInitialised = False;
     std::int32_t UnansweredPolls = 0;
@@ -168,6 +172,9 @@ struct PanelState {
     // connection that has since ended: a message they leave unfinished can
     // never be completed.
     std::size_t RxEarlierConnectionBytes = 0;
+    // The message being decoded as it arrives, if any: its bytes so far have
+    // left RxBuffer already.
+    RxStream RxStreamed;
     TakeWatch Confirmation;
     std::int16_t PresetColor = PaletteLightGrey;
     std::int16_t CurrentColor = PaletteRed;

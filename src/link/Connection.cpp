@@ -18,6 +18,7 @@
 #include "display/Selector.h"
 #include "display/TakeConfirmation.h"
 #include "link/ByteManipulation.h"
+#include "link/Dispatcher.h"
 #include "link/Outbound.h"
 #include "link/RxDrain.h"
 #include "link/TraceSummary.h"
@@ -78,6 +79,7 @@ enum class ControlledStatus { Keep, Clear };
 void tearDownConnection(Panel& panel, const char* why, ControlledStatus controlled) {
     TraceLinkEvent(why);
     closeSocket(panel);
+    quietly([&] { EndStreamWithConnection(panel); });
     if (controlled == ControlledStatus::Clear) panel.view.setStatusText(2, texts::DestControlledNone);
     SetSwitcherLink(panel, false);
     showNotConnected(panel);
@@ -122,10 +124,12 @@ bool runLinkSetUp(Panel& panel) {
     return true;
 }
 
+// A time-out shorter than that pace asks again within it, so that tables a
+// server left out follow within the time-out once it answers again.
 void retryTableRequests(Panel& panel) {
     PanelState& s = panel.state;
     if (s.PendingRequests <= 0) return;
-    if (s.RequestRetryTicks > RequestRetryLimit) {
+    if (s.RequestRetryTicks > std::min(RequestRetryLimit, std::max(0, s.IpTimeOut - 1))) {
         SendInfoRequest(panel, s.PendingRequests);
         s.RequestRetryTicks = 0;
     } else {
@@ -146,21 +150,29 @@ void moveToOtherServer(Panel& panel, SwitchReason why, NextAttempt when) {
     if (when == NextAttempt::Now) ConnectToServer(panel);
 }
 
-// With a backup and no connection, the tick makes the next attempt instead
-// of polling; an attempt that neither connects nor fails within the time-out
-// counts as failed. True when the tick is used up.
+// While an attempt is under way the tick waits for it instead of polling (a
+// poll on a socket not yet connected would give the attempt up); an attempt
+// that neither connects nor fails within the time-out counts as failed. With
+// a backup and no connection, the tick makes the next attempt. True when the
+// tick is used up.
 bool attemptInsteadOfPoll(Panel& panel) {
     PanelState& s = panel.state;
-    if (!s.FailoverArmed || !HasTcpBackup(s) || isTrue(s.SocketConnected)) return false;
+    if (isTrue(s.SocketConnected)) return false;
+    const bool failover = s.FailoverArmed && HasTcpBackup(s);
     if (!s.ConnectAttemptPending) {
+        if (!failover) return false;
         ConnectToServer(panel);
         return true;
     }
     if (++s.UnansweredPolls <= s.IpTimeOut) return true;
     TraceLinkEvent("connect attempt timed out");
-    closeSocket(panel);
     s.ConnectAttemptPending = false;
     s.UnansweredPolls = 0;
+    if (!failover) {
+        DisconnectFromServer(panel);
+        return true;
+    }
+    closeSocket(panel);
     moveToOtherServer(panel, SwitchReason::ConnectFailed, NextAttempt::NextTick);
     return true;
 }
@@ -209,7 +221,7 @@ void ConnectToServer(Panel& panel) {
     const bool backup = HasTcpBackup(s);
     s.FailoverArmed = true;  // a backup set later still takes over on a failure
     const bool started = panel.socket && panel.socket->connectToHost(address, port);
-    s.ConnectAttemptPending = started && backup;
+    s.ConnectAttemptPending = started;
     s.UnansweredPolls = 0;
     if (started) return;  // the connected or the closed event follows
     TraceLinkEvent("connect attempt could not start");
@@ -272,7 +284,8 @@ void OnSocketConnected(Panel& panel) {
     // Bytes left over from the previous connection: its complete messages
     // are still handled, a message it left unfinished is dropped.
     s.RxEarlierConnectionBytes = RxPending(s).size();
-    if (s.RxEarlierConnectionBytes > 0) panel.view.setTimerEnabled(MainTimer::Decode, true);
+    if (s.RxStreamed.active) s.RxStreamed.fromEarlierConnection = true;
+    if (s.RxEarlierConnectionBytes > 0 || s.RxStreamed.active) panel.view.setTimerEnabled(MainTimer::Decode, true);
     s.SocketConnected = True;
     s.ConnectAttemptPending = false;
     s.ServerAnswered = false;

@@ -3,13 +3,18 @@
 #include "link/ByteManipulation.h"
 #include "link/Dispatcher.h"
 #include "link/MessageBounds.h"
+#include "link/MessageStream.h"
 
 #include <limits>
 
 namespace routelet {
 
 std::size_t RxHoldLimit(const PanelState& s) {
-    const std::size_t front = LongestMessage(RxPending(s));
+    // A message decoded as it arrives needs no room of its own.
+    const std::string_view pending = RxPending(s);
+    if (s.RxStreamed.active || (!pending.empty() && IsStreamedCommand(static_cast<std::uint8_t>(pending[0]))))
+        return RxHoldMargin;
+    const std::size_t front = LongestMessage(pending);
     return front > std::numeric_limits<std::size_t>::max() - RxHoldMargin ? std::numeric_limits<std::size_t>::max()
                                                                         : front + RxHoldMargin;
 }

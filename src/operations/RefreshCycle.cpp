@@ -7,6 +7,7 @@
 #include "files/NetworkFiles.h"
 #include "ground/Failover.h"
 
+#include <chrono>
 #include <exception>
 
 namespace routelet {
@@ -31,6 +32,10 @@ enum class Cycle {
 };
 
 bool unreadable(Load result) { return result == Load::Absent || result == Load::Failed; }
+
+// A large inhibit map is read over several ticks, this much of each, so the
+// window answers in between.
+constexpr std::chrono::milliseconds InhibitSliceBudget{40};
 
 void setCaption(PanelView& v, const std::string& caption) {
     if (v.caption() != caption) v.setCaption(caption);
@@ -94,11 +99,27 @@ Cycle readChangedFiles(Panel& panel) {
     const ndf::CrosspointLoad map = TraceLoad(s, ndf::LoadCrosspoints(s, when));
     if (unreadable(map.result)) return Cycle::Missed;
     if (map.variableFormat || map.result == Load::Read) showRoutedSource(panel);
-    if (map.result == Load::Read) ReportControlledRoute(panel);
+    // A new map goes to the Take's confirmation once the names of this cycle
+    // are in, whose count says which source numbers mean OFF.
+    struct RouteReport {
+        Panel& panel;
+        bool due;
+        ~RouteReport() {
+            if (due) ReportControlledRoute(panel);
+        }
+    } report{panel, map.result == Load::Read};
 
+    const std::int32_t sourcesBefore = s.NumSources;
     const Load names = TraceLoad(s, NdfTable::Names, ndf::LoadNames(s, when));
     if (unreadable(names)) return Cycle::Missed;
     if (names == Load::CountBelowOne) return Cycle::Ended;
+    if (names == Load::Read && s.NumSources != sourcesBefore && map.variableFormat) {
+        // The variable map was read against the old source count, which gives
+        // the number that stands for "nothing routed": it is read again.
+        const ndf::CrosspointLoad again = TraceLoad(s, ndf::LoadCrosspoints(s, ndf::Reread::Always));
+        if (unreadable(again.result)) return Cycle::Missed;
+        report.due = report.due || again.result == Load::Read;
+    }
     if (names == Load::Read) {
         // The 1301's list ends with its OFF entry, which moves with the count.
         // Names read afresh (after a start-up without them, or a loss) give
@@ -107,7 +128,8 @@ Cycle readChangedFiles(Panel& panel) {
         if (!showNewNames(panel)) return Cycle::Missed;
     }
 
-    if (unreadable(TraceLoad(s, NdfTable::Inhibits, ndf::LoadInhibits(s, when)))) return Cycle::Missed;
+    if (unreadable(TraceLoad(s, NdfTable::Inhibits, ndf::LoadInhibitsInSlices(s, when, InhibitSliceBudget))))
+        return Cycle::Missed;
     s.TablesUnreadAfterLoss = false;
     return Cycle::Complete;
 }

@@ -145,9 +145,22 @@ void keepDirectoryInUse(Panel& panel, const DirectoryInUse& before) {
     v.messageBox(ServerFilesUnreadable, "Error Reading File", MsgIcon::Critical);
 }
 
+// Whether the directory's names hold this destination number; read aside,
+// without touching the tables the panel runs on.
+bool directoryOffersDestination(const std::string& directory, std::int32_t number) {
+    PanelState probe;
+    probe.ServerPath = directory;
+    if (!LoadNamesQuietly(probe)) return false;
+    probe.SwitcherLinkOk = True;  // the names just read are that directory's
+    return DestinationPosition(probe, number).has_value();
+}
+
 // The reader checks the controlled destination against the new tables; it is
 // given the destination the operator chose, not the one being replaced, so a
-// replaced destination that the new server does not use raises no channel error.
+// replaced destination that the new server does not use raises no channel
+// error. A choice the directory no longer offers (its names changed while the
+// dialog was up) is not given to it: the reader would take it for a channel
+// error and move the destination, and the destination step refuses it anyway.
 bool readChosenServerFiles(Panel& panel, const SetupInput& in) {
     PanelState& s = panel.state;
     const DirectoryInUse before{s.ServerPath, s.ActiveServer, s.FilesFailedOver, s.OutputChannel};
@@ -155,7 +168,8 @@ bool readChosenServerFiles(Panel& panel, const SetupInput& in) {
     ApplyFailover(s, FailoverEvent::ConnectRequested, SwitchReason::ConnectRequested);  // the main directory first
     s.FilesFailedOver = false;
     PreferWorkingDirectory(s);
-    if (in.destination) s.OutputChannel = *in.destination;
+    if (in.destination && directoryOffersDestination(ActiveServerPath(s), *in.destination))
+        s.OutputChannel = *in.destination;
     if (!ReadServerFiles(panel)) {
         keepDirectoryInUse(panel, before);
         return false;
@@ -166,8 +180,11 @@ bool readChosenServerFiles(Panel& panel, const SetupInput& in) {
 
 // The chosen entry names a destination by its number; its position is looked
 // up in the tables as they are now, so a list built before the tables changed
-// cannot put another destination's name or position in effect.
-SetupField acceptDestination(Panel& panel, const SetupInput& in) {
+// cannot put another destination's name or position in effect. In TCP/IP
+// Mode the tables are those at OK: a link made again by OK replaces them
+// with the "NoSystem" stand-in until the server's tables arrive, and those
+// then place the destination by its number.
+SetupField acceptDestination(Panel& panel, const SetupInput& in, std::optional<std::int32_t> offeredAtOk) {
     PanelState& s = panel.state;
     if (!in.destination) {
         if (HasDestinationTables(s) && ActivationDestinations(s).empty()) {
@@ -177,13 +194,13 @@ SetupField acceptDestination(Panel& panel, const SetupInput& in) {
         if (const auto position = DestinationPosition(s, s.OutputChannel)) s.DestIndex = *position;
         return SetupField::None;
     }
-    const auto position = DestinationPosition(s, *in.destination);
+    const auto position = inFileMode(s) ? DestinationPosition(s, *in.destination) : offeredAtOk;
     if (!position) {
         panel.view.messageBox(StaleDestinationText, DestinationErrorTitle, MsgIcon::Exclamation);
         return SetupField::Destination;
     }
-    s.DestIndex = *position;
     s.OutputChannel = *in.destination;
+    if (const auto now = DestinationPosition(s, *in.destination)) s.DestIndex = *now;
     return SetupField::None;
 }
 
@@ -219,6 +236,7 @@ void programMainTimer(Panel& panel) {
 SetupOutcome ApplySetup(Panel& panel, const SetupInput& in) {
     PanelState& s = panel.state;
     SetupOutcome outcome;
+    const auto offeredAtOk = in.destination ? DestinationPosition(s, *in.destination) : std::nullopt;
     if (in.tcpIpMode) {
         // Checked first, so a refused password leaves every setting as it was.
         if (!AcceptStorablePassword(panel.view, in.ipPassword, PasswordKind::Ip)) return refuse(SetupField::IpPassword);
@@ -241,7 +259,7 @@ SetupOutcome ApplySetup(Panel& panel, const SetupInput& in) {
         outcome.refused = SetupField::ServerDirectory;
         return outcome;
     }
-    if (const SetupField refused = acceptDestination(panel, in); refused != SetupField::None) {
+    if (const SetupField refused = acceptDestination(panel, in, offeredAtOk); refused != SetupField::None) {
         outcome.refused = refused;
         return outcome;
     }

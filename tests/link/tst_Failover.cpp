@@ -127,6 +127,29 @@ private slots:
         QVERIFY(p.view.messages.empty());
     }
 
+    // Without a backup too, a tick that comes while the operator's attempt is
+    // under way waits for it instead of giving it up; only an attempt that
+    // hangs beyond the time-out is given up.
+    void attemptUnderWayOutlastsTheTickWithoutABackup() {
+        TcpPanel p(false);
+        p.run("mt");
+        QCOMPARE(p.socket.closeCalls, 0);
+        QVERIFY(p.socket.sent.empty());
+        p.run("ct");
+        QCOMPARE(p.state.SocketConnected, True);
+        QCOMPARE(p.socket.sent, std::string("\xF5"));  // the first poll
+        QCOMPARE(p.socket.closeCalls, 0);
+
+        TcpPanel hanging(false);
+        hanging.run("mt");
+        QCOMPARE(hanging.socket.closeCalls, 0);
+        hanging.run("t");
+        QCOMPARE(hanging.socket.closeCalls, 1);
+        QCOMPARE(hanging.view.windowCaption, std::string("TRQ KVR-3 Routelet - Not Connected"));
+        hanging.run("tt");
+        QCOMPARE(hanging.attempts(), QString("M"));
+    }
+
     void switchIsTracedWithItsReason() {
         test::TraceCapture trace;
         TcpPanel p(true);

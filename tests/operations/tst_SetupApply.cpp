@@ -34,6 +34,7 @@ struct Rig {
         s.TcpIpMode = True;
         s.SwitcherLinkOk = True;
         s.LinkInitialised = True;
+        s.PendingRequests = 0;  // every table is in
         s.DestList.clear();
         for (const QString& n : names) s.DestList.push_back(n.toStdString());
         s.DestListNumbers.assign(numbers.begin(), numbers.end());
@@ -134,6 +135,21 @@ private slots:
         }
     }
 
+    // A destination chosen together with another server address: the link
+    // is made again (the tables go until the new server sends its own) and
+    // the chosen destination is the one controlled.
+    void destinationChosenWithANewServer() {
+        Rig r;
+        r.s.OutputChannel = 3;
+        r.linkedTcpIp({"MON 1", "MON 4", "MON 5"}, {0, 3, 4});
+        SetupInput in = input(true);
+        in.ipAddress = "10.0.0.9";
+        in.destination = 4;
+        QVERIFY(ApplySetup(r.panel, in).accepted);
+        QCOMPARE(r.s.IpAddress, std::string("10.0.0.9"));
+        QCOMPARE(r.s.OutputChannel, 4);
+    }
+
     // The TCP/IP password is checked where TCP/IP Mode is applied; File Mode
     // does not apply it, so one that cannot be stored stays out of the file.
     void ipPasswordBelongsToTcpIpMode_data() {
@@ -218,6 +234,27 @@ private slots:
         FileModeTick(r.panel);
         QCOMPARE(r.s.SwitcherLinkOk, True);
         QCOMPARE(r.s.MissedCycles, std::int64_t(0));
+    }
+
+    // The server's names shrank while the dialog was up, leaving the chosen
+    // destination out: OK refuses it as stale, and the destination under
+    // control stays, without a channel error on the way.
+    void staleChoiceInFileModeKeepsTheDestination() {
+        Rig r;
+        ServerDir dir;
+        dir.writeSmallSwitcher();
+        r.s.OutputChannel = 1;
+        r.readingFiles(dir);
+        r.v.events.clear();
+        dir.write("lalpha.ndf", LalphaFile(1201, NumberedChannels("IN ", 8), NumberedChannels("OUT ", 3)));
+        SetupInput in = input(false, dir.path());
+        in.destination = 3;
+        const SetupOutcome out = ApplySetup(r.panel, in);
+        QVERIFY(!out.accepted);
+        QCOMPARE(out.refused, SetupField::Destination);
+        QCOMPARE(r.s.OutputChannel, 1);
+        QCOMPARE(r.messageTexts(), std::vector<std::string>{StaleDestinationText});
+        QVERIFY(r.v.events == std::vector<std::string>{"message:" + DestinationErrorTitle});
     }
 
     // Verify reads another directory's names for the list only: the panel

@@ -65,7 +65,9 @@ std::int64_t SimSocket::write(const std::string& bytes) {
     if (network_.onPanelWrote) network_.onPanelWrote(bytes);
     const unsigned generation = generation_;
     const int server = server_;
-    network_.scheduler_.at(network_.clock_.ms() + network_.latency(), [this, generation, server, bytes] {
+    // A connection keeps the order of what is written on it.
+    sentArrivalMs_ = std::max(sentArrivalMs_, network_.clock_.ms() + network_.latency());
+    network_.scheduler_.at(sentArrivalMs_, [this, generation, server, bytes] {
         if (generation == generation_ && connected_) network_.panelWrote(server, bytes);
     });
     return static_cast<std::int64_t>(bytes.size());
@@ -83,7 +85,10 @@ Network::Network(Random& random, SimClock& clock, Scheduler& scheduler, EventLog
 std::int64_t Network::latency() { return random_.between(1, weather_.longestLatencyMs); }
 
 void Network::attempt(unsigned generation, int server) {
-    if (generation != socket_.generation_) return;
+    if (generation != socket_.generation_) {
+        log_.add("network: a connection attempt the panel gave up arrives");
+        return;
+    }
     const ServerMood mood = server < 0 ? ServerMood::Refusing : servers_[server].mood;
     if (mood == ServerMood::Unanswering) return;
     if (mood == ServerMood::Refusing) {
@@ -115,11 +120,15 @@ bool Network::serving(int server) const {
 
 void Network::panelWrote(int server, const std::string& bytes) {
     Server& s = servers_[server];
-    if (s.mood == ServerMood::Silent) return;  // a silent server reads nothing
     s.cutter.append(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     while (auto message = s.cutter.next()) {
         if (!serving(server)) return;
-        handle(server, *message);
+        if (s.mood != ServerMood::Silent) {
+            handle(server, *message);
+        } else if (const auto mask = msg::tableRequestMask(*message)) {
+            // A silent server answers nothing: what the panel asked for stays missing.
+            s.tablesSent &= ~(*mask | (*mask & msg::WantSalvos ? 2 : 0));
+        }
     }
 }
 
@@ -129,7 +138,9 @@ void Network::handle(int server, const Bytes& message) {
         if (faultsOn && random_.chance(weather_.missingAnswer)) return;
         send(server, {switcher_.model().linkUp() ? msg::LinkUp : msg::LinkDown});
     } else if (const auto mask = msg::tableRequestMask(message)) {
-        tableReply(server, *mask);
+        // The panel waits for what it asked for until it arrives.
+        servers_[server].tablesSent &= ~(*mask | (*mask & msg::WantSalvos ? 2 : 0));
+        tableReply(server, *mask, true);
     } else if (const auto change = msg::crosspointChange(message)) {
         int source = change->source;
         if (change->mode == msg::TakeModeOff && change->source == msg::OffSourceOnWire)
@@ -149,7 +160,7 @@ void Network::handle(int server, const Bytes& message) {
     }
 }
 
-void Network::tableReply(int server, int mask) {
+void Network::tableReply(int server, int mask, bool asked) {
     const sim::SwitcherModel& model = switcher_.model();
     std::vector<std::pair<int, Bytes>> parts{{1, msg::switcherType(model)}};
     if (mask & msg::WantSourceNames) parts.emplace_back(msg::WantSourceNames, msg::sourceNames(model));
@@ -170,6 +181,8 @@ void Network::tableReply(int server, int mask) {
         const int kept = random_.below(static_cast<int>(parts.size()));
         parts.resize(static_cast<std::size_t>(kept));
         log_.add(std::string(serverName(server)) + " sends only " + std::to_string(kept) + " of its tables");
+        // Tables the panel did not ask for and never got: it cannot know to ask.
+        if (!asked) unfaithful(server);
     }
     Server& s = servers_[server];
     const bool wasComplete = (s.tablesSent & EveryTable) == EveryTable;
@@ -268,7 +281,7 @@ void Network::switcherChanged(Change change, int destination) {
                 break;
             case Change::Inhibit: send(server, msg::inhibitMap(model, destination, 1)); break;
             case Change::Link: send(server, {model.linkUp() ? msg::LinkUp : msg::LinkDown}); break;
-            case Change::Counts: tableReply(server, msg::WantAll); break;
+            case Change::Counts: tableReply(server, msg::WantAll, false); break;
         }
     }
 }

@@ -47,6 +47,7 @@ private:
     bool connected_ = false;
     int server_ = -1;  // the server of the current connection or attempt
     std::string incoming_;
+    std::int64_t sentArrivalMs_ = 0;  // when the last byte written arrives
 };
 
 struct ServerAddress {
@@ -110,7 +111,8 @@ private:
     void send(int server, const sim::wire::Bytes& message, bool mayFault = true);
     void deliver(int server, const std::string& bytes);
     void dropConnection(int server, const std::string& why);
-    void tableReply(int server, int mask);
+    // asked: an answer to the panel's request, rather than news of the switcher.
+    void tableReply(int server, int mask, bool asked);
     void switcherChanged(Change change, int destination);
     void unfaithful(int server);
     bool serving(int server) const;

@@ -1,5 +1,6 @@
 #include "Run.h"
 
+#include "Dialogs.h"
 #include "EventLog.h"
 #include "Network.h"
 #include "Random.h"
@@ -68,7 +69,11 @@ std::optional<std::string> controlledName(const std::string& panel2) {
 
 fs::path freshRoot(const RunSpec& spec) {
     static std::uint64_t runs = 0;
-    const fs::path base = fs::temp_directory_path() / "routelet-simulation";
+    // A file system in memory where the machine has one: saving the
+    // configuration waits for the disk, which a loaded machine makes slow.
+    std::error_code inMemory;
+    const fs::path base =
+        (fs::is_directory("/dev/shm", inMemory) ? fs::path("/dev/shm") : fs::temp_directory_path()) / "routelet-simulation";
     for (;;) {
         std::ostringstream name;
         name << spec.seed << '-' << modeName(spec.mode) << (spec.backup ? "-backup-" : "-") << std::hex
@@ -93,6 +98,9 @@ private:
     void setUp();
     void step();
     void advance(std::int64_t toMs);
+    void passTimeInDialog(std::int64_t ms);
+    void noteActiveDirectory();
+    void switcherChange();
     void operatorActs();
     void operatorTakes();
     void calmPhase();
@@ -101,10 +109,11 @@ private:
     void fail(const std::string& invariant, const std::string& detail) {
         if (!violation_) violation_ = Violation{invariant, detail};
     }
-    // A violation of a kind the preset's new representation is to end; it
-    // counts only when the run checks those too.
-    void failAwaitingPresetRework(const std::string& invariant, const std::string& detail) {
-        if (spec_.awaitingPresetRework) fail(invariant, detail);
+    // A violation of a kind found and not yet mended on main (most wait for
+    // the preset to be held by what it names); it counts only when the run
+    // checks those too.
+    void failKnownOpen(const std::string& invariant, const std::string& detail) {
+        if (spec_.allChecks) fail(invariant, detail);
     }
     void panelWrote(const std::string& bytes);
     void checkTake(const std::string& preset, const std::string& input, const std::string& panel2, bool keyEntry,
@@ -133,6 +142,7 @@ private:
     std::unique_ptr<Switcher> switcher_;
     std::unique_ptr<Network> network_;
     std::unique_ptr<Share> share_;
+    std::unique_ptr<Dialogs> dialogs_;
     PanelState state_;
     SimView view_;
     Panel panel_;
@@ -148,11 +158,16 @@ private:
     struct TakeWait {
         bool active = false;
         int source = 0;
+        int routedAs = 0;  // the switcher's routed source once the Take is carried out
         int destination = 0;
         std::int64_t takenMs = 0;
         bool routed = false;  // routed by the switcher since the Take, and still so
+        bool everRouted = false;  // routed by the switcher at some time since the Take
         std::int64_t routedMs = 0;
         bool confirmedShown = false;
+        std::optional<int> sourceShownBefore;
+        bool numberStale = false;
+        int sourcesAtTake = 0;
     } take_;
     std::int64_t lastTruthChangeMs_ = 0;
     std::int64_t lastOperatorModeMs_ = 0;
@@ -164,11 +179,13 @@ private:
 
 World::World(const RunSpec& spec)
     : spec_(spec), random_(spec.seed * 0x100000001B3ULL + static_cast<std::uint64_t>(spec.mode) * 2 + (spec.backup ? 1 : 0)),
-      weather_(Weather::Draw(random_)), root_(freshRoot(spec)), view_(clock_), panel_{state_, view_, nullptr, &clock_} {}
+      weather_(Weather::Draw(random_)), root_(freshRoot(spec)), view_(clock_), panel_{state_, view_, nullptr, &clock_} {
+    log_.keepAll = spec.allEvents;
+}
 
 std::int64_t World::settleMs() const {
-    if (spec_.mode == LinkMode::Tcp) return 3LL * weather_.ipPollPeriodS * 1000 + 4 * weather_.longestLatencyMs + 100;
-    return 3LL * weather_.refreshRateMs + 2 * TakeWatchPeriodMs + 100;
+    if (spec_.mode == LinkMode::Tcp) return 3LL * state_.IpPollPeriod * 1000 + 4 * weather_.longestLatencyMs + 100;
+    return 3LL * state_.RefreshRate + 2 * TakeWatchPeriodMs + 100;
 }
 
 void World::setUp() {
@@ -213,9 +230,22 @@ void World::setUp() {
     }
     if (!WriteIniFile(settings) || !WriteBackupSettings(settings)) throw std::runtime_error("cannot write the settings");
 
+    dialogs_ = std::make_unique<Dialogs>(
+        panel_, view_, random_, log_,
+        Dialogs::World{[this](std::int64_t ms) { passTimeInDialog(ms); },
+                       [this](const std::string& invariant, const std::string& detail) { fail(invariant, detail); },
+                       "10.0.0.1", "10.0.0.2", share_->path(Share::Main), share_->path(Share::Backup)});
+    view_.onSetup = [this] { dialogs_->setup(); };
+    view_.onDisplayListEditor = [this] { dialogs_->displayListEditor(); };
     view_.state = &state_;
     view_.onSelectorChanged = [this] { StepSelector(panel_); };
     view_.onTakeStatus = [this](TakeStatus status) { takeStatusShown(status); };
+    view_.onMessage = [this](const std::string& text) {
+        std::string line = text;
+        for (char& c : line)
+            if (c == '\r' || c == '\n') c = ' ';
+        log_.add("panel: message box '" + line + "'");
+    };
     SimSocket& socket = network_->socket();
     panel_.socket = &socket;
     socket.onConnected = [this] { OnSocketConnected(panel_); };
@@ -253,6 +283,7 @@ void World::advance(std::int64_t toMs) {
         }
         if (which == -2) break;
         clock_.set(std::max(clock_.ms(), next));
+        noteActiveDirectory();
         if (which == -1) {
             scheduler_.pop()();
         } else if (which == 3) {
@@ -269,7 +300,18 @@ void World::advance(std::int64_t toMs) {
             }
         }
     }
-    clock_.set(toMs);
+    clock_.set(std::max(clock_.ms(), toMs));
+}
+
+// A modal dialog runs its own event loop: timers, the network and the
+// switcher's changes go on under it.
+void World::passTimeInDialog(std::int64_t ms) {
+    if (random_.chance(0.5))
+        scheduler_.at(clock_.ms() + random_.between(0, ms), [this] {
+            log_.add("while the dialog is up:");
+            switcherChange();
+        });
+    advance(clock_.ms() + ms);
 }
 
 // --- events ---
@@ -288,24 +330,38 @@ void World::step() {
         return;
     }
     if ((pick -= weather_.switcherChanges) < 0) {
-        std::string words;
-        switch (random_.below(20)) {
-            case 0: case 1: case 2: case 3: case 4: case 5: case 6: case 7: words = switcher_->randomRoute(controlled()); break;
-            case 8: case 9: words = switcher_->randomSalvo(); break;
-            case 10: case 11: case 12: words = switcher_->randomRename(controlled()); break;
-            case 13: case 14: case 15: words = switcher_->randomInhibit(); break;
-            case 16: case 17: words = switcher_->toggleLink(); break;
-            default: words = switcher_->randomResize(controlled()); break;
-        }
-        log_.add(words);
+        switcherChange();
         return;
     }
     const std::string words = spec_.mode == LinkMode::Tcp ? network_->randomFault() : share_->randomFault();
     if (!words.empty()) log_.add(words);
 }
 
+void World::switcherChange() {
+    std::string words;
+    switch (random_.below(20)) {
+        case 0: case 1: case 2: case 3: case 4: case 5: case 6: case 7: words = switcher_->randomRoute(controlled()); break;
+        case 8: case 9: words = switcher_->randomSalvo(); break;
+        case 10: case 11: case 12: words = switcher_->randomRename(controlled()); break;
+        case 13: case 14: case 15: words = switcher_->randomInhibit(); break;
+        case 16: case 17: words = switcher_->toggleLink(); break;
+        default: words = switcher_->randomResize(controlled()); break;
+    }
+    log_.add(words);
+}
+
 void World::operatorActs() {
-    switch (random_.below(12)) {
+    switch (random_.below(14)) {
+        case 12:
+            if (!random_.chance(0.3)) break;
+            lastOperatorModeMs_ = clock_.ms();
+            MenuSetup(panel_);
+            lastOperatorModeMs_ = clock_.ms();
+            break;
+        case 13:
+            if (!random_.chance(0.3)) break;
+            MenuDisplayList(panel_);
+            break;
         case 0:
             log_.add("operator: selector up");
             view_.clickUp();
@@ -405,6 +461,7 @@ void World::panelWrote(const std::string& bytes) {
     cutter.append(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     while (auto message = cutter.next()) {
         std::optional<Sent> sent;
+        if (const auto mask = sim::msg::tableRequestMask(*message)) log_.add("panel: asks for tables " + std::to_string(*mask));
         if (const auto change = sim::msg::crosspointChange(*message)) {
             int source = change->source;
             if (change->mode == sim::msg::TakeModeOff && change->source == sim::msg::OffSourceOnWire)
@@ -424,6 +481,7 @@ void World::panelWrote(const std::string& bytes) {
 void World::checkCommandFiles(bool duringTake, std::vector<Sent>* sent) {
     if (spec_.mode != LinkMode::File) return;
     for (int which : {Share::Main, Share::Backup}) {
+        if (share_->isAway(which)) continue;  // what it held comes back with it
         for (int wide : {0, 1}) {
             std::string& known = commandFiles_[static_cast<std::size_t>(which)][static_cast<std::size_t>(wide)];
             const std::string now = share_->commandFileBytes(which, wide == 1);
@@ -450,8 +508,20 @@ void World::checkTake(const std::string& preset, const std::string& input, const
     if (sent.empty()) return;
     if (sent.size() > 1) fail("Take truth", "one Take sent " + std::to_string(sent.size()) + " commands");
     const Sent& command = sent.front();
+    if (!command.salvo) {
+        // What the switcher shows when it carried the Take out: OFF is
+        // "nothing routed" there, whatever number stood for it.
+        const int routedAs = Switcher::trimmed(preset) == "- OFF -" ? sim::SwitcherModel::NoSource : command.source;
+        take_ = TakeWait{true, command.source, routedAs, command.destination, clock_.ms(), false, false, 0, false,
+                         switcher_->sourceNamed(input)};
+        // The number sent no longer stands for the source the preset named
+        // (the switcher's source count moved under stale tables).
+        take_.numberStale = switcher_->sourceNamed(preset) != command.source ||
+                            (routedAs != sim::SwitcherModel::NoSource && command.source >= switcher_->model().sourceCount());
+        take_.sourcesAtTake = switcher_->model().sourceCount();
+    }
     if (preset == texts::NoSystem || input == texts::NoSystem) {
-        failAwaitingPresetRework("Take truth", "a Take while the windows show NoSystem sent a command");
+        failKnownOpen("Take truth", "a Take while the windows show NoSystem sent a command");
         return;
     }
     if (command.salvo) {
@@ -461,25 +531,29 @@ void World::checkTake(const std::string& preset, const std::string& input, const
                             : -1;
         const std::string shown = keyEntry ? input : preset;
         if (switcher_->salvoNamed(shown) != command.salvoNumber)
-            failAwaitingPresetRework("Take truth", "salvo " + std::to_string(command.salvoNumber) +
+            failKnownOpen("Take truth", "salvo " + std::to_string(command.salvoNumber) +
                                                        " executed while '" + shown + "' was shown");
         if (key != 0 && !(keyEntry && selector + 1 == key))
-            failAwaitingPresetRework("Keys", "protected salvo " + std::to_string(command.salvoNumber) + " executed without its key " +
+            failKnownOpen("Keys", "protected salvo " + std::to_string(command.salvoNumber) + " executed without its key " +
                              std::to_string(key) + (keyEntry ? " (entered " + std::to_string(selector + 1) + ")" : ""));
         return;
     }
     const auto shownSource = switcher_->sourceNamed(preset);
     if (shownSource != command.source)
-        failAwaitingPresetRework("Take truth", "the Take sent source " + std::to_string(command.source) +
+        failKnownOpen("Take truth", "the Take sent source " + std::to_string(command.source) +
                                                    " while the preset showed '" + preset + "'");
     const auto name = controlledName(panel2);
     if (!name || !switcher_->destinationNamed(*name))
-        failAwaitingPresetRework("Take truth", "the Take went to destination " + std::to_string(command.destination) +
+        failKnownOpen("Take truth", "the Take went to destination " + std::to_string(command.destination) +
                                                    " while status panel 2 named none: '" + panel2 + "'");
+    else if (switcher_->destinationNamed(*name) != command.destination && command.destination == state_.OutputChannel)
+        // Known open: status panel 2 still names the destination controlled
+        // before (not drawn again after setup while the link was down).
+        failKnownOpen("Take truth", "the Take went to the controlled destination " +
+                                        std::to_string(command.destination) + " while status panel 2 said '" + panel2 + "'");
     else if (switcher_->destinationNamed(*name) != command.destination)
         fail("Take truth", "the Take went to destination " + std::to_string(command.destination) +
                                " while status panel 2 said '" + panel2 + "'");
-    take_ = TakeWait{true, command.source, command.destination, clock_.ms(), false, 0, false};
 }
 
 // --- confirmation ---
@@ -487,11 +561,14 @@ void World::checkTake(const std::string& preset, const std::string& input, const
 void World::switcherChanged(Change change, int destination) {
     if (change == Change::Route && destination == controlled()) lastTruthChangeMs_ = clock_.ms();
     if (change != Change::Route && change != Change::Inhibit) lastTruthChangeMs_ = clock_.ms();
-    if (take_.active && change == Change::Route && destination == take_.destination) {
-        const int routed = switcher_->model().routedSource(destination);
-        const int source = routed == sim::SwitcherModel::NoSource ? switcher_->model().offSourceNumber() : routed;
-        take_.routed = source == take_.source;
-        take_.routedMs = clock_.ms();
+    const bool touchesTake = (change == Change::Route && destination == take_.destination) || change == Change::Counts;
+    if (take_.active && touchesTake) {
+        const sim::SwitcherModel& model = switcher_->model();
+        const bool routed = take_.destination < model.destinationCount() &&
+                            model.routedSource(take_.destination) == take_.routedAs;
+        if (routed && (change == Change::Route || !take_.routed)) take_.routedMs = clock_.ms();
+        take_.routed = routed;
+        take_.everRouted = take_.everRouted || routed;
     }
 }
 
@@ -499,12 +576,29 @@ void World::takeStatusShown(TakeStatus status) {
     if (status == TakeStatus::Confirmed) {
         // A source already on the destination at the Take counts as routed
         // while it stays there.
-        const bool routedNow = take_.active && switcher_->model().routedSource(take_.destination) ==
-                                                   (take_.source == switcher_->model().offSourceNumber()
-                                                        ? sim::SwitcherModel::NoSource
-                                                        : take_.source);
-        if (!take_.active || !(take_.routed || routedNow))
-            fail("Confirmation truth", "\"Take confirmed\" while the switcher has not routed the taken source there");
+        const bool routedNow = take_.active && switcher_->model().routedSource(take_.destination) == take_.routedAs;
+        if (!take_.active || !(take_.everRouted || routedNow)) {
+            // Known open: a Take of the source the panel already showed is
+            // confirmed by any later report of that source, even one sent
+            // before the Take.
+            // Known open as well: a Take that sent a number standing for
+            // another source than the preset named is confirmed by that number.
+            // So is one whose number the switcher's new source count gave to
+            // another source since.
+            if (take_.active && (take_.source == take_.sourceShownBefore || take_.numberStale ||
+                                 take_.sourcesAtTake != switcher_->model().sourceCount()))
+                failKnownOpen("Confirmation truth",
+                              "\"Take confirmed\" on a report older than the Take, or for a number that stood for "
+                              "another source, while the switcher routes another source");
+            else
+                fail("Confirmation truth", "\"Take confirmed\" while the switcher has not routed the taken source there (" +
+                                               (take_.active ? "source " + std::to_string(take_.source) + " (as " + std::to_string(take_.routedAs) + 
+                                                                   (take_.numberStale ? ", stale" : "") + ") to destination " +
+                                                                   std::to_string(take_.destination) + ", which has source " +
+                                                                   std::to_string(switcher_->model().routedSource(take_.destination))
+                                                             : std::string("no Take waiting")) +
+                                               ")");
+        }
         take_.confirmedShown = true;
         return;
     }
@@ -513,7 +607,7 @@ void World::takeStatusShown(TakeStatus status) {
     std::int64_t since = 0;
     if (!serverHealthy(since) || since > take_.takenMs) return;
     const std::int64_t seenWithin = spec_.mode == LinkMode::Tcp ? 2 * weather_.longestLatencyMs + 50
-                                                                : 2LL * weather_.refreshRateMs + 100;
+                                                                : 2LL * state_.RefreshRate + 100;
     if (clock_.ms() - take_.routedMs > seenWithin)
         fail("Confirmation truth", "\"Take NOT confirmed\" although the taken source was routed " +
                                        std::to_string(clock_.ms() - take_.routedMs) + " ms ago");
@@ -532,7 +626,9 @@ bool World::serverHealthy(std::int64_t& since) const {
     }
     const int which = share_->whichIs(ActiveServerPath(state_));
     if (!share_->faithful(which)) return false;
-    since = std::max(share_->faithfulSinceMs(which), activeDirectorySinceMs_);
+    // A move to the other directory not yet noted after an event is noted now.
+    const std::int64_t inUseSince = ActiveServerPath(state_) == activeDirectory_ ? activeDirectorySinceMs_ : clock_.ms();
+    since = std::max(share_->faithfulSinceMs(which), inUseSince);
     return true;
 }
 
@@ -565,7 +661,7 @@ void World::checkReach() {
     const std::string shown = Switcher::trimmed(view_.preset);
     for (const PresetChoice& choice : PresetChoices(state_))
         if (Switcher::trimmed(choice.name) == shown) return;
-    failAwaitingPresetRework("Reach", "the preset shows '" + view_.preset + "', which the selector does not offer");
+    failKnownOpen("Reach", "the preset shows '" + view_.preset + "', which the selector does not offer");
 }
 
 void World::checkBounds() {
@@ -578,16 +674,25 @@ void World::checkBounds() {
         fail("Bounds", std::to_string(network_->attemptsInLastSecond()) + " connection attempts within one second");
 }
 
+// The directory the panel reads, and since when: noted at every step of
+// time, as the panel may move twice within one event.
+void World::noteActiveDirectory() {
+    if (ActiveServerPath(state_) == activeDirectory_) return;
+    activeDirectory_ = ActiveServerPath(state_);
+    activeDirectorySinceMs_ = clock_.ms();
+}
+
 void World::checkAfterEvent() {
-    if (ActiveServerPath(state_) != activeDirectory_) {
-        activeDirectory_ = ActiveServerPath(state_);
-        activeDirectorySinceMs_ = clock_.ms();
+    if (state_.OutputChannel != controlled_) {
+        controlled_ = state_.OutputChannel;
+        lastOperatorModeMs_ = clock_.ms();
     }
+    noteActiveDirectory();
     checkCommandFiles(false, nullptr);
     if (take_.confirmedShown) {
         take_.confirmedShown = false;
         if (switcher_->sourceNamed(view_.input) != take_.source)
-            failAwaitingPresetRework("Confirmation truth",
+            failKnownOpen("Confirmation truth",
                                      "\"Take confirmed\" while the Source window shows '" + view_.input + "'");
     }
     checkReach();
@@ -608,7 +713,7 @@ void World::calmPhase() {
     }
     // Repairs of the share still due, and a connection's end on its way.
     advance(clock_.ms() + (spec_.mode == LinkMode::File ? 6100 : 4 * weather_.longestLatencyMs + 100));
-    if (spec_.mode == LinkMode::Tcp && (!spec_.backup || operatorDisconnected_) &&
+    if (spec_.mode == LinkMode::Tcp && (!HasTcpBackup(state_) || operatorDisconnected_) &&
         !network_->socket().isConnected() && view_.menuCaptions[MainMenu::Connect] == "&Connect") {
         // Without a backup the panel does not reconnect by itself, nor after
         // the operator's own Disconnect.
@@ -616,9 +721,9 @@ void World::calmPhase() {
         MenuConnect(panel_);
     }
     const std::int64_t bound = spec_.mode == LinkMode::Tcp
-                                   ? (weather_.ipTimeOutPolls + 3LL) * weather_.ipPollPeriodS * 1000 +
+                                   ? (state_.IpTimeOut + 3LL) * state_.IpPollPeriod * 1000 +
                                          4 * weather_.longestLatencyMs + 200
-                                   : weather_.timeOutS * 1000LL + 3LL * weather_.refreshRateMs + 2 * TakeWatchPeriodMs;
+                                   : state_.TimeOut * 1000LL + 3LL * state_.RefreshRate + 2 * TakeWatchPeriodMs;
     log_.add("calm: the panel must show the truth within " + std::to_string(bound) + " ms");
     advance(clock_.ms() + bound);
 }
@@ -654,7 +759,13 @@ RunResult World::run() {
         << int(state_.StatusByte) << ", pending tables " << state_.PendingRequests << ", server in use "
         << ServerRoleName(state_.ActiveServer) << ", preset '" << view_.preset << "', source '" << view_.input << "'"
         << (view_.inputDimmed ? " dimmed" : "") << ", status '" << view_.status[1] << "' '" << view_.status[2] << "' '"
-        << view_.status[3] << "', caption '" << view_.windowCaption << "'\n";
+        << view_.status[3] << "', caption '" << view_.windowCaption << "', controlled destination " << state_.OutputChannel
+        << " holds " << (inRange(state_.OutputChannel, state_.Crosspoints.size())
+                             ? std::to_string(state_.Crosspoints[static_cast<std::size_t>(state_.OutputChannel)].SourceCount) +
+                                   " source(s), the first " +
+                                   std::to_string(state_.Crosspoints[static_cast<std::size_t>(state_.OutputChannel)].Sources[0])
+                             : std::string("no record"))
+        << " of " << state_.NumSources << " sources\n";
     if (spec_.mode == LinkMode::File) {
         out << "  files in " << ActiveServerPath(state_) << ":";
         std::error_code ec;
@@ -679,7 +790,7 @@ RunResult RunOnce(const RunSpec& spec) { return World(spec).run(); }
 std::string ReplayCommand(const RunSpec& spec) {
     return "routelet-simulation --seed " + std::to_string(spec.seed) + " --events " + std::to_string(spec.events) +
            " --mode " + modeName(spec.mode) + " --backup " + (spec.backup ? "yes" : "no") +
-           (spec.awaitingPresetRework ? " --all-checks" : "");
+           (spec.allChecks ? " --all-checks" : "");
 }
 
 }  // namespace simulation

@@ -78,7 +78,21 @@ void Share::writeBytes(int which, File file, const std::string& bytes) {
     Dir& dir = dirs_[static_cast<std::size_t>(which)];
     if (dir.lost) return;
     const fs::path target = fileOf(which, file);
-    if (!routelet::platform::ReplaceFile(target, bytes)) return;
+    // Written beside and renamed over, as the server does; without waiting
+    // for the disk, which a simulated share does not need.
+    fs::path temporary = target;
+    temporary += ".new";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!out) return;
+    }
+    std::error_code renamed;
+    fs::rename(temporary, target, renamed);
+    if (renamed) {
+        fs::remove(temporary, renamed);
+        return;
+    }
     dir.stamps[file] = FirstStampSeconds + static_cast<std::int64_t>(++repairs_);
     routelet::platform::SetLastWriteTime(
         target, fs::file_time_type(std::chrono::duration_cast<fs::file_time_type::duration>(
@@ -87,7 +101,12 @@ void Share::writeBytes(int which, File file, const std::string& bytes) {
 
 void Share::write(int which, File file, bool freshCounter) {
     Dir& dir = dirs_[static_cast<std::size_t>(which)];
-    if (file == Map && freshCounter) dir.counter = static_cast<std::uint8_t>(dir.counter == 255 ? 1 : dir.counter + 1);
+    // A fresh counter moves on from the highest one used, even after a
+    // counter held back by a fault, as the server's own counter does.
+    if (file == Map && freshCounter) {
+        dir.highestCounter = static_cast<std::uint8_t>(dir.highestCounter == 255 ? 1 : dir.highestCounter + 1);
+        dir.counter = dir.highestCounter;
+    }
     writeBytes(which, file, content(which, file));
 }
 

@@ -48,6 +48,7 @@ public:
     bool faithful(int which) const { return dirs_[static_cast<std::size_t>(which)].faults == 0; }
     std::int64_t faithfulSinceMs(int which) const { return dirs_[static_cast<std::size_t>(which)].faithfulSinceMs; }
     int whichIs(const std::string& path) const;
+    bool isAway(int which) const { return dirs_[static_cast<std::size_t>(which)].lost; }
 
     // Command files a panel has left and the server has not taken yet, read
     // without taking them; what each now holds ("" for none).
@@ -62,6 +63,7 @@ private:
         std::int64_t faithfulSinceMs = 0;
         bool lost = false;
         std::uint8_t counter = 1;
+        std::uint8_t highestCounter = 1;
         std::array<std::int64_t, FileCount> stamps{};
     };
 

@@ -47,7 +47,10 @@ public:
     routelet::PanelState* state = nullptr;  // for the login dialog's answer
 
     std::function<void()> onSelectorChanged;
+    // The operator's setup and display-list dialogs; the login succeeds.
+    std::function<void()> onSetup, onDisplayListEditor;
     std::function<void(routelet::TakeStatus)> onTakeStatus;
+    std::function<void(const std::string&)> onMessage;
 
     std::string inputText() const override { return input; }
     void setInputText(const std::string& t) override { input = t; }
@@ -109,21 +112,28 @@ public:
                                    routelet::MsgButtons) override {
         ++messageBoxes;
         lastMessage = text;
+        if (onMessage) onMessage(text);
         return routelet::MsgResult::Ok;
     }
-    // The operator closes the login without logging in; setup and the other
-    // dialogs are closed with Cancel.
+    // The operator logs in; setup and the display-list editor are the
+    // operator's (see Dialogs), the other dialogs are closed at once.
     void showLogin(const std::string&) override {
-        if (state) state->LoginOk = routelet::False;
+        if (state) state->LoginOk = onSetup ? routelet::True : routelet::False;
     }
-    void showSetup(const std::string&) override {}
+    void showSetup(const std::string&) override {
+        if (onSetup) onSetup();
+    }
     void showPasswordChange() override {}
-    void showDisplayListEditor() override {}
+    void showDisplayListEditor() override {
+        if (onDisplayListEditor) onDisplayListEditor();
+    }
     void showAbout() override {}
     void showHelp() override {}
     void showServerPasswordPrompt() override {}
     void closeServerPasswordPrompt() override {}
     void closeAllWindows() override {}
+
+    const SimClock& clock() const { return clock_; }
 
 private:
     const SimClock& clock_;
