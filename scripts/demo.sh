@@ -42,8 +42,20 @@ sim_args=(--dir "$server")
 echo "Configuration: $config (user name 'operator', empty password)"
 echo "Simulator: $bin/routelet-sim ${sim_args[*]}"
 # The simulator starts first (in the foreground, reading commands); the panel
-# follows a moment later, once the server is up.
-(sleep 1; exec "$bin/routelet" --config-dir "$config") &
+# follows a moment later, once the server is up. The panel's own messages (Qt's
+# among them) go to a file, so that none lands on the simulator's prompt; they
+# are shown when the demo ends.
+panel_log="$work/panel.log"
+(sleep 1; exec "$bin/routelet" --config-dir "$config" 2>"$panel_log") &
 panel=$!
-trap 'kill $panel 2>/dev/null || true; rm -rf "$work"' EXIT
+finish() {
+  kill $panel 2>/dev/null || true
+  wait $panel 2>/dev/null || true
+  if [ -s "$panel_log" ]; then
+    echo "Messages of the panel:"
+    cat "$panel_log"
+  fi
+  rm -rf "$work"
+}
+trap finish EXIT
 "$bin/routelet-sim" "${sim_args[@]}"

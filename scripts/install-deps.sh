@@ -1,17 +1,26 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing the panel needs on Debian 12
-# (bookworm) or later. Runs apt-get only for packages that are missing, as root
-# or through sudo. Further package names given as arguments are installed too
-# (scripts/screenshots.sh asks for its tools so); after --only, just the
-# packages named (scripts/test-windows.sh needs none of the others).
+# Installs what the panel needs on Debian 12 (bookworm) or later. Runs apt-get
+# only for packages that are missing, as root or through sudo.
+#   scripts/install-deps.sh [--run | --only] [PACKAGE...]
+# --run:  only what building and running the panel and the simulator need (a
+#         C++ compiler, CMake and Qt's development files); scripts/run.sh asks
+#         for this.
+# --only: just the packages named (scripts/test-windows.sh needs none of the
+#         others).
+# Neither: what building, running and testing need: the above and the test
+#         tools (clang with its sanitizer and fuzzer runtime, Google Benchmark,
+#         a virtual X display, the package tools); scripts/test.sh asks for this.
+# Further package names given as arguments are installed too (scripts/
+# screenshots.sh asks for its tools so).
 set -euo pipefail
-if [ "${1:-}" = "--only" ]; then
-  shift
-  packages=("$@")
-else
-  packages=(cmake make g++ clang libclang-rt-dev qt6-base-dev libgl-dev libbenchmark-dev
-            xvfb xauth dpkg-dev file "$@")
-fi
+run_packages=(cmake make g++ qt6-base-dev libgl-dev)
+test_packages=(clang libclang-rt-dev libbenchmark-dev xvfb xauth dpkg-dev file)
+case "${1:-}" in
+  --only) shift; packages=() ;;
+  --run) shift; packages=("${run_packages[@]}") ;;
+  *) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+esac
+packages+=("$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -13,8 +13,8 @@
 # ROUTELET_SHOTS_SCALE=2 shows every window at 200 % (QT_SCALE_FACTOR) on a
 # screen twice as large, and ROUTELET_SHOTS_DIR=DIR writes the pictures to
 # DIR instead of docs/images: a way to check the layouts at that scale.
-# Extra tools (openbox, xdotool, ImageMagick, x11-utils, the DejaVu fonts) are
-# installed through scripts/install-deps.sh when missing.
+# Its tools (Xvfb, openbox, xdotool, ImageMagick, x11-utils, the DejaVu fonts)
+# are installed through scripts/install-deps.sh when missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$(pwd)
@@ -24,7 +24,7 @@ scale=${ROUTELET_SHOTS_SCALE:-1}
 for program in routelet routelet-sim; do
   [ -x "$bin/$program" ] || { echo "$bin/$program is missing: build first" >&2; exit 1; }
 done
-scripts/install-deps.sh openbox xdotool imagemagick x11-utils fonts-dejavu-core
+scripts/install-deps.sh --run xvfb openbox xdotool imagemagick x11-utils fonts-dejavu-core
 
 # A fixed place, so that the paths the windows show are the same on every run.
 work="${TMPDIR:-/tmp}/routelet-guide"
@@ -335,10 +335,22 @@ shoot pgm "$main_caption" salvo-key.png
 say pgm "click cmdTake"
 wait_for pgm input "VTR 1"  # the salvo routed VTR 1 to PGM
 
-# The help window.
+# The help window, which opens beside the panel: both in one picture. It is
+# closed with Escape once it has the focus, and the next step waits until it
+# has gone.
 say pgm "click mnuContents"
-shoot pgm "Routelet Help" help-window.png 60
-xdotool key --window "$(window_of pgm "Routelet Help")" Escape 2>/dev/null || true
+help_id=$(window_of pgm "Routelet Help")
+sleep 0.6
+read -r ax ay aw ah <<<"$(frame_of "$(window_of pgm "$main_caption")")"
+read -r hx hy hw hh <<<"$(frame_of "$help_id")"
+x0=$((ax < hx ? ax : hx)); y0=$((ay < hy ? ay : hy))
+x1=$((ax + aw > hx + hw ? ax + aw : hx + hw)); y1=$((ay + ah > hy + hh ? ay + ah : hy + hh))
+snap help-window.png "$((x0 - 8))" "$((y0 - 8))" "$((x1 - x0 + 16))" "$((y1 - y0 + 16))" 50
+xdotool windowactivate --sync "$help_id" key --clearmodifiers Escape 2>/dev/null || true
+for _ in $(seq 50); do
+  xdotool search --all --onlyvisible --pid "$panel_pid_pgm" --name "^Routelet Help\$" >/dev/null 2>&1 || break
+  sleep 0.2
+done
 
 # A Take the server drops: the take label turns to "Take NOT confirmed". A
 # Take it carries out afterwards clears the label again after five seconds,
@@ -361,12 +373,15 @@ read -r ax ay aw ah <<<"$(frame_of "$(window_of pgm "$main_caption")")"
 place pvw "$main_caption" "$((ax + aw + 16))" $((260 * scale))
 shoot pvw "$main_caption" main-file.png
 
-# Both panels on one desktop, side by side.
+# Both panels on one desktop, one above the other (a picture narrow enough for
+# the help window); then back beside it, clear of the dialogs that follow.
 read -r ax ay aw ah <<<"$(frame_of "$(window_of pgm "$main_caption")")"
+place pvw "$main_caption" "$ax" "$((ay + ah + 16))"
 read -r bx by bw bh <<<"$(frame_of "$(window_of pvw "$main_caption")")"
 x0=$((ax < bx ? ax : bx)); y0=$((ay < by ? ay : by))
 x1=$((ax + aw > bx + bw ? ax + aw : bx + bw)); y1=$((ay + ah > by + bh ? ay + ah : by + bh))
 snap two-panels.png "$((x0 - 8))" "$((y0 - 8))" "$((x1 - x0 + 16))" "$((y1 - y0 + 16))"
+place pvw "$main_caption" "$((ax + aw + 16))" $((260 * scale))
 
 # The setup dialog in File Mode with its server directory verified. This comes
 # last: Verify reads the server's names into the running panel.

@@ -3,6 +3,7 @@
 #include "Console.h"
 #include "Description.h"
 #include "FileServer.h"
+#include "PromptLine.h"
 #include "Simulator.h"
 #include "TcpServer.h"
 #include "platform/StandardInput.h"
@@ -139,7 +140,11 @@ int main(int argc, char* argv[])
         return UsageError;
     }
 
-    sim::Simulator simulator(*model, [&out](const QString& line) { out << line << Qt::endl; });
+    // A person at a terminal is shown where to type; scripts feeding the
+    // console through a pipe get only the answers.
+    sim::PromptLine promptLine(out, routelet::platform::StandardInput::isTerminal(), QString::fromLatin1(ConsolePrompt));
+    if (routelet::platform::StandardInput::isTerminal()) promptLine.takeQtMessages();
+    sim::Simulator simulator(*model, [&promptLine](const QString& line) { promptLine.print(line); });
 
     std::unique_ptr<sim::FileServer> files;
     if (parser.isSet(QStringLiteral("dir"))) {
@@ -182,21 +187,15 @@ int main(int argc, char* argv[])
         << model->destinationCount() << " destinations, " << model->salvos().size()
         << " salvos; type help for commands" << Qt::endl;
 
-    // A person at a terminal is shown where to type; scripts feeding the
-    // console through a pipe get only the answers.
-    const bool interactive = routelet::platform::StandardInput::isTerminal();
-    const auto prompt = [&out, interactive] {
-        if (interactive)
-            out << ConsolePrompt << Qt::flush;
-    };
     routelet::platform::StandardInput input;
     QObject::connect(&input, &routelet::platform::StandardInput::lineRead, &app, [&](const QString& line) {
+        promptLine.lineEntered();
         if (!sim::runConsoleCommand(simulator, line)) {
             QCoreApplication::quit();
             return;
         }
-        prompt();
+        promptLine.show();
     });
-    prompt();
+    promptLine.show();
     return QCoreApplication::exec();
 }

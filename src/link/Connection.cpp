@@ -124,10 +124,12 @@ bool runLinkSetUp(Panel& panel) {
     return true;
 }
 
+// A time-out shorter than that pace asks again within it, so that tables a
+// server left out follow within the time-out once it answers again.
 void retryTableRequests(Panel& panel) {
     PanelState& s = panel.state;
     if (s.PendingRequests <= 0) return;
-    if (s.RequestRetryTicks > RequestRetryLimit) {
+    if (s.RequestRetryTicks > std::min(RequestRetryLimit, std::max(0, s.IpTimeOut - 1))) {
         SendInfoRequest(panel, s.PendingRequests);
         s.RequestRetryTicks = 0;
     } else {

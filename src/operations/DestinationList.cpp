@@ -29,6 +29,9 @@ std::string DestinationEntryText(const std::string& name, std::int32_t number) {
 
 bool HasDestinationTables(const PanelState& s) {
     if (!isTrue(s.LinkInitialised) && !isTrue(s.SwitcherLinkOk)) return false;
+    // Over TCP/IP the switcher link comes up before the names: until the
+    // destination names are in, the table holds no destination of the switcher.
+    if (isTrue(s.TcpIpMode) && (s.PendingRequests & PendingDestNames) != 0) return false;
     const bool standIn = !s.DestList.empty() && std::all_of(s.DestList.begin(), s.DestList.end(),
                                                             [](const std::string& name) { return name == texts::NoSystem; });
     return !standIn;

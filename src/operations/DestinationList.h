@@ -33,8 +33,8 @@ std::string DestinationEntryText(const std::string& name, std::int32_t number);
 std::vector<DestinationEntry> ActivationDestinations(PanelState& s);
 
 // Whether the panel holds the switcher's destination table: the link is up
-// or the TCP/IP tables have been shown, and they are not the "NoSystem"
-// stand-in of a switcher link that is down.
+// or the TCP/IP tables have been shown, the TCP/IP destination names are in,
+// and they are not the "NoSystem" stand-in of a switcher link that is down.
 bool HasDestinationTables(const PanelState& s);
 
 // The first position of the current destination table that names this

@@ -99,7 +99,15 @@ Cycle readChangedFiles(Panel& panel) {
     const ndf::CrosspointLoad map = TraceLoad(s, ndf::LoadCrosspoints(s, when));
     if (unreadable(map.result)) return Cycle::Missed;
     if (map.variableFormat || map.result == Load::Read) showRoutedSource(panel);
-    if (map.result == Load::Read) ReportControlledRoute(panel);
+    // A new map goes to the Take's confirmation once the names of this cycle
+    // are in, whose count says which source numbers mean OFF.
+    struct RouteReport {
+        Panel& panel;
+        bool due;
+        ~RouteReport() {
+            if (due) ReportControlledRoute(panel);
+        }
+    } report{panel, map.result == Load::Read};
 
     const std::int32_t sourcesBefore = s.NumSources;
     const Load names = TraceLoad(s, NdfTable::Names, ndf::LoadNames(s, when));
@@ -110,6 +118,7 @@ Cycle readChangedFiles(Panel& panel) {
         // the number that stands for "nothing routed": it is read again.
         const ndf::CrosspointLoad again = TraceLoad(s, ndf::LoadCrosspoints(s, ndf::Reread::Always));
         if (unreadable(again.result)) return Cycle::Missed;
+        report.due = report.due || again.result == Load::Read;
     }
     if (names == Load::Read) {
         // The 1301's list ends with its OFF entry, which moves with the count.

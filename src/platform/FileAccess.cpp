@@ -10,14 +10,7 @@
 #include <vector>
 
 #ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-#undef ReplaceFile  // the system's own name for ReplaceFileW
+#include "platform/WindowsApi.h"
 
 #include <fcntl.h>
 #include <io.h>

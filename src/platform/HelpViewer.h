@@ -5,7 +5,9 @@ class QWidget;
 
 namespace routelet::platform {
 
-// Opens (or brings forward) the help window with the guide's contents.
+// Opens (or brings forward) the help window with the guide's contents. It
+// opens beside `owner`'s window, not over it; once open it stays where the
+// operator puts it.
 void showHelpContents(QWidget* owner);
 
 }  // namespace routelet::platform

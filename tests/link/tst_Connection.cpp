@@ -222,6 +222,22 @@ private slots:
         QCOMPARE(sent.count(request), 1);
     }
 
+    // A shorter time-out asks again within it: the request goes out on the
+    // tick after the time-out's count of ticks.
+    void missingTablesAreAskedForAgainWithinAShortTimeOut() {
+        Link l;
+        l.state.IpTimeOut = 4;
+        QVERIFY(l.connect());
+        l.state.PendingRequests = PendingXptMap;
+        for (int tick = 1; tick <= 4; ++tick) TcpPollTick(l.panel);
+        QCOMPARE(l.state.RequestRetryTicks, 4);
+        TcpPollTick(l.panel);
+        QCOMPARE(l.state.RequestRetryTicks, 0);
+        const QByteArray sent = l.serverReceived(5 + 13);
+        const QByteArray request("\xF2\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x01\xFF", 13);
+        QCOMPARE(sent.count(request), 1);
+    }
+
     void dataArrivalFillsRxBufferAndStartsTheDrain() {
         Link l;
         QVERIFY(l.connect());

@@ -62,6 +62,23 @@ private slots:
         QCOMPARE(entries[2].number, 2);
     }
 
+    // Over TCP/IP the switcher link is up before the names arrive: the table
+    // still holds the start-up placeholders, and OK would move the controlled
+    // destination onto the first of them.
+    void tcpIpLinkUpBeforeTheDestinationNames() {
+        PanelState s;
+        InitPanelState(s);
+        s.TcpIpMode = True;
+        s.SwitcherLinkOk = True;
+        s.PendingRequests = PendingDestNames | PendingXptMap;
+        s.SetupOutput = 3;
+        QCOMPARE(texts(ActivationDestinations(s)), std::vector<std::string>{"Not Connected"});
+        QVERIFY(!DestinationPosition(s, 0));
+        s.PendingRequests = PendingXptMap;
+        setDestinations(s, {"A", "B"}, {0, 1});
+        QCOMPARE(ActivationDestinations(s).size(), std::size_t(2));
+    }
+
     void activationNeverReadsBeyondTheTables() {
         PanelState s;
         InitPanelState(s);

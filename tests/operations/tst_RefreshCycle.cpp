@@ -2,6 +2,7 @@
 #include "operations/RefreshCycle.h"
 #include "operations/Take.h"
 #include "display/Selector.h"
+#include "display/TakeConfirmation.h"
 #include "files/NetworkFiles.h"
 #include "support/FakeView.h"
 #include "support/FileFaults.h"
@@ -457,6 +458,19 @@ private slots:
         QCOMPARE(r.v.input, std::string("- OFF -"));
         r.ticks(1);
         QCOMPARE(r.v.input, std::string("- OFF -"));
+    }
+
+    // The Take's confirmation looks at the map with the names of the same
+    // cycle: under the old count of a 1301 every number from its last source
+    // up would mean OFF, and another source would confirm the Take.
+    void confirmationWaitsForTheNamesOfTheSameCycle() {
+        Rig r(1301);
+        StartTakeWait(r.panel, 10, 0);
+        r.dir.write("lxptmap.ndf", LxptmapFile(2, {{11}, {2}, {3}, {4}}));
+        r.dir.write("lalpha.ndf", LalphaFile(1301, NumberedChannels("NEW ", 12), NumberedChannels("OUT ", 4)));
+        r.ticks(1);
+        QCOMPARE(r.v.takeLabel, std::string("Take NOT confirmed"));
+        QCOMPARE(r.v.input, name8("NEW 11"));
     }
 
     void namesWithNoSourcesEndTheTick() {

@@ -34,6 +34,7 @@ struct Rig {
         s.TcpIpMode = True;
         s.SwitcherLinkOk = True;
         s.LinkInitialised = True;
+        s.PendingRequests = 0;  // every table is in
         s.DestList.clear();
         for (const QString& n : names) s.DestList.push_back(n.toStdString());
         s.DestListNumbers.assign(numbers.begin(), numbers.end());

@@ -6,7 +6,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QImage>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSet>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -51,6 +54,12 @@ bool loadsAsImage(const QVariant& resource) {
     if (resource.canConvert<QImage>() && !resource.value<QImage>().isNull()) return true;
     if (resource.canConvert<QPixmap>() && !resource.value<QPixmap>().isNull()) return true;
     return resource.typeId() == QMetaType::QByteArray && !QImage::fromData(resource.toByteArray()).isNull();
+}
+
+void closeHelpWindow() {
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == "helpWindow") top->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // it is deleted on close
 }
 
 }  // namespace
@@ -106,7 +115,7 @@ private slots:
     void mainPartsExist_data() {
         QTest::addColumn<QString>("heading");
         for (const char* heading :
-             {"The main window", "Link modes", "TCP/IP Mode", "File Mode", "Menus", "Salvo mode", "Setup",
+             {"First start: linking the panel to a server", "The main window", "Link modes", "TCP/IP Mode", "File Mode", "Menus", "Salvo mode", "Setup",
               "Display list editor", "Login and password change", "Server password", "Information box",
               "Messages and what to do", "Several panels on one desktop", "Configuration files",
               "Keyboard use", "Trying it against routelet-sim"})
@@ -116,6 +125,49 @@ private slots:
     void mainPartsExist() {
         QFETCH(QString, heading);
         QVERIFY2(guide_.headings.contains(heading), qPrintable("no part \"" + heading + "\" in the guide"));
+    }
+
+    // Regression: the widest picture (two panels side by side) needed a
+    // horizontal scroll bar in the help window.
+    void picturesFitTheWindowsWidth() {
+        QWidget* window = browser_->window();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTRY_VERIFY(browser_->document()->size().height() > 0);
+        QVERIFY2(browser_->document()->size().width() <= browser_->viewport()->width(),
+                 qPrintable(QString("the guide is %1 pixels wide in a view of %2")
+                                .arg(browser_->document()->size().width())
+                                .arg(browser_->viewport()->width())));
+        QCOMPARE(browser_->horizontalScrollBar()->maximum(), 0);
+    }
+
+    // The help window opens beside the panel, not over it, on whichever side
+    // has room.
+    void opensBesideThePanel_data() {
+        QTest::addColumn<bool>("panelAtRightEdge");
+        QTest::newRow("panel at the left edge") << false;
+        QTest::newRow("panel at the right edge") << true;
+    }
+    void opensBesideThePanel() {
+        QFETCH(bool, panelAtRightEdge);
+        closeHelpWindow();
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QWidget panel;
+        panel.resize(80, 120);
+        panel.move(panelAtRightEdge ? screen.right() + 1 - 80 : screen.left(), screen.top() + 40);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        routelet::platform::showHelpContents(&panel);
+        QWidget* help = QApplication::activeWindow() && QApplication::activeWindow()->objectName() == "helpWindow"
+                            ? QApplication::activeWindow()
+                            : panel.findChild<QWidget*>("helpWindow");
+        QVERIFY(help);
+        QVERIFY(QTest::qWaitForWindowExposed(help));
+        QVERIFY2(!help->frameGeometry().intersects(panel.frameGeometry()),
+                 qPrintable(QString("help at %1,%2").arg(help->x()).arg(help->y())));
+        QVERIFY(screen.contains(help->frameGeometry()));
+        QCOMPARE(help->x() < panel.x(), panelAtRightEdge);
+        closeHelpWindow();
     }
 
     void cleanupTestCase() {

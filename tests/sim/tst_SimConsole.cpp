@@ -1,6 +1,7 @@
 // The switcher description file and the console commands a person types.
 #include "Console.h"
 #include "Description.h"
+#include "PromptLine.h"
 #include "SimTestHelpers.h"
 #include "Simulator.h"
 
@@ -45,6 +46,39 @@ private slots:
         output += process.readAllStandardOutput();
         QVERIFY2(output.contains("bye"), output.constData());
         QCOMPARE(output.contains("sim> "), terminal);
+    }
+
+    // At a terminal nothing the simulator prints, Qt's messages included,
+    // starts on the prompt's line: it takes that line, and the prompt
+    // follows again. Through a pipe lines come as they are.
+    void linesNeverStartOnThePrompt_data()
+    {
+        QTest::addColumn<bool>("terminal");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("terminal") << true
+                                  << QStringLiteral("sim> \r\x1b[Kpanel 1 connected\nsim> \r\x1b[Kqt says\nsim> "
+                                                    "show\nanswer\nsim> ");
+        QTest::newRow("pipe") << false << QStringLiteral("panel 1 connected\nqt says\nanswer\n");
+    }
+    void linesNeverStartOnThePrompt()
+    {
+        QFETCH(bool, terminal);
+        QFETCH(QString, expected);
+        QString written;
+        QTextStream out(&written);
+        {
+            PromptLine line(out, terminal, QStringLiteral("sim> "));
+            line.takeQtMessages();
+            line.show();
+            line.print(QStringLiteral("panel 1 connected"));  // an event while the prompt waits
+            qWarning("qt says");
+            if (terminal)
+                out << "show\n";  // what the terminal echoes of the typed command
+            line.lineEntered();
+            line.print(QStringLiteral("answer"));  // the command's own answer
+            line.show();
+        }
+        QCOMPARE(written, expected);
     }
 
     void descriptionBuildsTheSwitcher()

@@ -17,8 +17,9 @@ public:
     }
     void add(const std::string& words) {
         lines_.push_back("#" + std::to_string(number_) + " t=" + std::to_string(timeMs_) + "ms " + words);
-        if (lines_.size() > Kept) lines_.pop_front();
+        if (!keepAll && lines_.size() > Kept) lines_.pop_front();
     }
+    bool keepAll = false;  // every event, not only the last ones
     const std::deque<std::string>& lines() const { return lines_; }
     std::int64_t number() const { return number_; }
 

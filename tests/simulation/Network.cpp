@@ -140,7 +140,7 @@ void Network::handle(int server, const Bytes& message) {
     } else if (const auto mask = msg::tableRequestMask(message)) {
         // The panel waits for what it asked for until it arrives.
         servers_[server].tablesSent &= ~(*mask | (*mask & msg::WantSalvos ? 2 : 0));
-        tableReply(server, *mask);
+        tableReply(server, *mask, true);
     } else if (const auto change = msg::crosspointChange(message)) {
         int source = change->source;
         if (change->mode == msg::TakeModeOff && change->source == msg::OffSourceOnWire)
@@ -160,7 +160,7 @@ void Network::handle(int server, const Bytes& message) {
     }
 }
 
-void Network::tableReply(int server, int mask) {
+void Network::tableReply(int server, int mask, bool asked) {
     const sim::SwitcherModel& model = switcher_.model();
     std::vector<std::pair<int, Bytes>> parts{{1, msg::switcherType(model)}};
     if (mask & msg::WantSourceNames) parts.emplace_back(msg::WantSourceNames, msg::sourceNames(model));
@@ -181,6 +181,8 @@ void Network::tableReply(int server, int mask) {
         const int kept = random_.below(static_cast<int>(parts.size()));
         parts.resize(static_cast<std::size_t>(kept));
         log_.add(std::string(serverName(server)) + " sends only " + std::to_string(kept) + " of its tables");
+        // Tables the panel did not ask for and never got: it cannot know to ask.
+        if (!asked) unfaithful(server);
     }
     Server& s = servers_[server];
     const bool wasComplete = (s.tablesSent & EveryTable) == EveryTable;
@@ -279,7 +281,7 @@ void Network::switcherChanged(Change change, int destination) {
                 break;
             case Change::Inhibit: send(server, msg::inhibitMap(model, destination, 1)); break;
             case Change::Link: send(server, {model.linkUp() ? msg::LinkUp : msg::LinkDown}); break;
-            case Change::Counts: tableReply(server, msg::WantAll); break;
+            case Change::Counts: tableReply(server, msg::WantAll, false); break;
         }
     }
 }

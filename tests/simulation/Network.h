@@ -111,7 +111,8 @@ private:
     void send(int server, const sim::wire::Bytes& message, bool mayFault = true);
     void deliver(int server, const std::string& bytes);
     void dropConnection(int server, const std::string& why);
-    void tableReply(int server, int mask);
+    // asked: an answer to the panel's request, rather than news of the switcher.
+    void tableReply(int server, int mask, bool asked);
     void switcherChanged(Change change, int destination);
     void unfaithful(int server);
     bool serving(int server) const;

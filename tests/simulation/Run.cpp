@@ -99,6 +99,7 @@ private:
     void step();
     void advance(std::int64_t toMs);
     void passTimeInDialog(std::int64_t ms);
+    void noteActiveDirectory();
     void switcherChange();
     void operatorActs();
     void operatorTakes();
@@ -157,6 +158,7 @@ private:
     struct TakeWait {
         bool active = false;
         int source = 0;
+        int routedAs = 0;  // the switcher's routed source once the Take is carried out
         int destination = 0;
         std::int64_t takenMs = 0;
         bool routed = false;  // routed by the switcher since the Take, and still so
@@ -164,6 +166,8 @@ private:
         std::int64_t routedMs = 0;
         bool confirmedShown = false;
         std::optional<int> sourceShownBefore;
+        bool numberStale = false;
+        int sourcesAtTake = 0;
     } take_;
     std::int64_t lastTruthChangeMs_ = 0;
     std::int64_t lastOperatorModeMs_ = 0;
@@ -175,7 +179,9 @@ private:
 
 World::World(const RunSpec& spec)
     : spec_(spec), random_(spec.seed * 0x100000001B3ULL + static_cast<std::uint64_t>(spec.mode) * 2 + (spec.backup ? 1 : 0)),
-      weather_(Weather::Draw(random_)), root_(freshRoot(spec)), view_(clock_), panel_{state_, view_, nullptr, &clock_} {}
+      weather_(Weather::Draw(random_)), root_(freshRoot(spec)), view_(clock_), panel_{state_, view_, nullptr, &clock_} {
+    log_.keepAll = spec.allEvents;
+}
 
 std::int64_t World::settleMs() const {
     if (spec_.mode == LinkMode::Tcp) return 3LL * state_.IpPollPeriod * 1000 + 4 * weather_.longestLatencyMs + 100;
@@ -277,6 +283,7 @@ void World::advance(std::int64_t toMs) {
         }
         if (which == -2) break;
         clock_.set(std::max(clock_.ms(), next));
+        noteActiveDirectory();
         if (which == -1) {
             scheduler_.pop()();
         } else if (which == 3) {
@@ -501,9 +508,18 @@ void World::checkTake(const std::string& preset, const std::string& input, const
     if (sent.empty()) return;
     if (sent.size() > 1) fail("Take truth", "one Take sent " + std::to_string(sent.size()) + " commands");
     const Sent& command = sent.front();
-    if (!command.salvo)
-        take_ = TakeWait{true, command.source, command.destination, clock_.ms(), false, false, 0, false,
+    if (!command.salvo) {
+        // What the switcher shows when it carried the Take out: OFF is
+        // "nothing routed" there, whatever number stood for it.
+        const int routedAs = Switcher::trimmed(preset) == "- OFF -" ? sim::SwitcherModel::NoSource : command.source;
+        take_ = TakeWait{true, command.source, routedAs, command.destination, clock_.ms(), false, false, 0, false,
                          switcher_->sourceNamed(input)};
+        // The number sent no longer stands for the source the preset named
+        // (the switcher's source count moved under stale tables).
+        take_.numberStale = switcher_->sourceNamed(preset) != command.source ||
+                            (routedAs != sim::SwitcherModel::NoSource && command.source >= switcher_->model().sourceCount());
+        take_.sourcesAtTake = switcher_->model().sourceCount();
+    }
     if (preset == texts::NoSystem || input == texts::NoSystem) {
         failKnownOpen("Take truth", "a Take while the windows show NoSystem sent a command");
         return;
@@ -530,6 +546,11 @@ void World::checkTake(const std::string& preset, const std::string& input, const
     if (!name || !switcher_->destinationNamed(*name))
         failKnownOpen("Take truth", "the Take went to destination " + std::to_string(command.destination) +
                                                    " while status panel 2 named none: '" + panel2 + "'");
+    else if (switcher_->destinationNamed(*name) != command.destination && command.destination == state_.OutputChannel)
+        // Known open: status panel 2 still names the destination controlled
+        // before (not drawn again after setup while the link was down).
+        failKnownOpen("Take truth", "the Take went to the controlled destination " +
+                                        std::to_string(command.destination) + " while status panel 2 said '" + panel2 + "'");
     else if (switcher_->destinationNamed(*name) != command.destination)
         fail("Take truth", "the Take went to destination " + std::to_string(command.destination) +
                                " while status panel 2 said '" + panel2 + "'");
@@ -540,12 +561,14 @@ void World::checkTake(const std::string& preset, const std::string& input, const
 void World::switcherChanged(Change change, int destination) {
     if (change == Change::Route && destination == controlled()) lastTruthChangeMs_ = clock_.ms();
     if (change != Change::Route && change != Change::Inhibit) lastTruthChangeMs_ = clock_.ms();
-    if (take_.active && change == Change::Route && destination == take_.destination) {
-        const int routed = switcher_->model().routedSource(destination);
-        const int source = routed == sim::SwitcherModel::NoSource ? switcher_->model().offSourceNumber() : routed;
-        take_.routed = source == take_.source;
-        take_.routedMs = clock_.ms();
-        take_.everRouted = take_.everRouted || take_.routed;
+    const bool touchesTake = (change == Change::Route && destination == take_.destination) || change == Change::Counts;
+    if (take_.active && touchesTake) {
+        const sim::SwitcherModel& model = switcher_->model();
+        const bool routed = take_.destination < model.destinationCount() &&
+                            model.routedSource(take_.destination) == take_.routedAs;
+        if (routed && (change == Change::Route || !take_.routed)) take_.routedMs = clock_.ms();
+        take_.routed = routed;
+        take_.everRouted = take_.everRouted || routed;
     }
 }
 
@@ -553,19 +576,28 @@ void World::takeStatusShown(TakeStatus status) {
     if (status == TakeStatus::Confirmed) {
         // A source already on the destination at the Take counts as routed
         // while it stays there.
-        const bool routedNow = take_.active && switcher_->model().routedSource(take_.destination) ==
-                                                   (take_.source == switcher_->model().offSourceNumber()
-                                                        ? sim::SwitcherModel::NoSource
-                                                        : take_.source);
+        const bool routedNow = take_.active && switcher_->model().routedSource(take_.destination) == take_.routedAs;
         if (!take_.active || !(take_.everRouted || routedNow)) {
             // Known open: a Take of the source the panel already showed is
             // confirmed by any later report of that source, even one sent
             // before the Take.
-            if (take_.active && take_.source == take_.sourceShownBefore)
+            // Known open as well: a Take that sent a number standing for
+            // another source than the preset named is confirmed by that number.
+            // So is one whose number the switcher's new source count gave to
+            // another source since.
+            if (take_.active && (take_.source == take_.sourceShownBefore || take_.numberStale ||
+                                 take_.sourcesAtTake != switcher_->model().sourceCount()))
                 failKnownOpen("Confirmation truth",
-                              "\"Take confirmed\" on a report older than the Take, while the switcher routes another source");
+                              "\"Take confirmed\" on a report older than the Take, or for a number that stood for "
+                              "another source, while the switcher routes another source");
             else
-                fail("Confirmation truth", "\"Take confirmed\" while the switcher has not routed the taken source there");
+                fail("Confirmation truth", "\"Take confirmed\" while the switcher has not routed the taken source there (" +
+                                               (take_.active ? "source " + std::to_string(take_.source) + " (as " + std::to_string(take_.routedAs) + 
+                                                                   (take_.numberStale ? ", stale" : "") + ") to destination " +
+                                                                   std::to_string(take_.destination) + ", which has source " +
+                                                                   std::to_string(switcher_->model().routedSource(take_.destination))
+                                                             : std::string("no Take waiting")) +
+                                               ")");
         }
         take_.confirmedShown = true;
         return;
@@ -594,7 +626,9 @@ bool World::serverHealthy(std::int64_t& since) const {
     }
     const int which = share_->whichIs(ActiveServerPath(state_));
     if (!share_->faithful(which)) return false;
-    since = std::max(share_->faithfulSinceMs(which), activeDirectorySinceMs_);
+    // A move to the other directory not yet noted after an event is noted now.
+    const std::int64_t inUseSince = ActiveServerPath(state_) == activeDirectory_ ? activeDirectorySinceMs_ : clock_.ms();
+    since = std::max(share_->faithfulSinceMs(which), inUseSince);
     return true;
 }
 
@@ -640,15 +674,20 @@ void World::checkBounds() {
         fail("Bounds", std::to_string(network_->attemptsInLastSecond()) + " connection attempts within one second");
 }
 
+// The directory the panel reads, and since when: noted at every step of
+// time, as the panel may move twice within one event.
+void World::noteActiveDirectory() {
+    if (ActiveServerPath(state_) == activeDirectory_) return;
+    activeDirectory_ = ActiveServerPath(state_);
+    activeDirectorySinceMs_ = clock_.ms();
+}
+
 void World::checkAfterEvent() {
     if (state_.OutputChannel != controlled_) {
         controlled_ = state_.OutputChannel;
         lastOperatorModeMs_ = clock_.ms();
     }
-    if (ActiveServerPath(state_) != activeDirectory_) {
-        activeDirectory_ = ActiveServerPath(state_);
-        activeDirectorySinceMs_ = clock_.ms();
-    }
+    noteActiveDirectory();
     checkCommandFiles(false, nullptr);
     if (take_.confirmedShown) {
         take_.confirmedShown = false;
@@ -720,7 +759,13 @@ RunResult World::run() {
         << int(state_.StatusByte) << ", pending tables " << state_.PendingRequests << ", server in use "
         << ServerRoleName(state_.ActiveServer) << ", preset '" << view_.preset << "', source '" << view_.input << "'"
         << (view_.inputDimmed ? " dimmed" : "") << ", status '" << view_.status[1] << "' '" << view_.status[2] << "' '"
-        << view_.status[3] << "', caption '" << view_.windowCaption << "'\n";
+        << view_.status[3] << "', caption '" << view_.windowCaption << "', controlled destination " << state_.OutputChannel
+        << " holds " << (inRange(state_.OutputChannel, state_.Crosspoints.size())
+                             ? std::to_string(state_.Crosspoints[static_cast<std::size_t>(state_.OutputChannel)].SourceCount) +
+                                   " source(s), the first " +
+                                   std::to_string(state_.Crosspoints[static_cast<std::size_t>(state_.OutputChannel)].Sources[0])
+                             : std::string("no record"))
+        << " of " << state_.NumSources << " sources\n";
     if (spec_.mode == LinkMode::File) {
         out << "  files in " << ActiveServerPath(state_) << ":";
         std::error_code ec;

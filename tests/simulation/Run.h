@@ -19,6 +19,8 @@ struct RunSpec {
     // Also the checks of faults found and not yet mended (most wait for the
     // preset to be held by what it names).
     bool allChecks = false;
+    // A failure report lists every event of the run, not only the last ones.
+    bool allEvents = false;
 };
 
 struct RunResult {

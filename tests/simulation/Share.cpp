@@ -101,7 +101,12 @@ void Share::writeBytes(int which, File file, const std::string& bytes) {
 
 void Share::write(int which, File file, bool freshCounter) {
     Dir& dir = dirs_[static_cast<std::size_t>(which)];
-    if (file == Map && freshCounter) dir.counter = static_cast<std::uint8_t>(dir.counter == 255 ? 1 : dir.counter + 1);
+    // A fresh counter moves on from the highest one used, even after a
+    // counter held back by a fault, as the server's own counter does.
+    if (file == Map && freshCounter) {
+        dir.highestCounter = static_cast<std::uint8_t>(dir.highestCounter == 255 ? 1 : dir.highestCounter + 1);
+        dir.counter = dir.highestCounter;
+    }
     writeBytes(which, file, content(which, file));
 }
 

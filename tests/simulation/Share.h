@@ -63,6 +63,7 @@ private:
         std::int64_t faithfulSinceMs = 0;
         bool lost = false;
         std::uint8_t counter = 1;
+        std::uint8_t highestCounter = 1;
         std::array<std::int64_t, FileCount> stamps{};
     };
 
