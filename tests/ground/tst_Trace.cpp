@@ -139,6 +139,8 @@ private slots:
             "file status (Status.ndf) re-read: 1 (switcher link up)",
             "file crosspoint map (lxptmap.ndf) re-read: counter 2",
             QString::fromStdString(NamesRead) + "6 sources, 4 destinations, switcher type 1201",
+            // a new source count moves "nothing routed": the map is read again
+            "file crosspoint map (lxptmap.ndf) re-read: counter 2",
             "file inhibit map (linhbt.ndf or Inhbt.ndf) re-read",
             "file missed cycle 1 of 2 allowed: status: Status.ndf not found",
             "file missed cycle 2 of 2 allowed: status: Status.ndf not found",
@@ -191,6 +193,7 @@ private slots:
         r.ticks(1);
         const QStringList expected = {
             QString::fromStdString(NamesRead) + "2 sources, 4 destinations, switcher type 1201",
+            "file crosspoint map (lxptmap.ndf) re-read: counter 1",
             "file missed cycle 1 of 2 allowed: names: a source number outside the source list",
         };
         QCOMPARE(qt(capture.lines()), expected);
