@@ -1,5 +1,8 @@
 #include "dialogs/DisplayListDialog.h"
 
+#include "display/MainWindowDrawing.h"
+#include "display/Selector.h"
+
 #include "dialogs/AccessibleNames.h"
 
 #include <QGridLayout>
@@ -196,6 +199,8 @@ void DisplayListDialog::removeAll() { lvList_->clear(); }
 
 void DisplayListDialog::ok() {
     panel_.state.DisplayListFlags = FlagsFromKeys(keysOf(lvList_), panel_.state.NumSources);
+    KeepPresetInTables(panel_.state);
+    DrawMainWindow(panel_);
     accept();
 }
 

@@ -2,6 +2,7 @@
 
 #include "dialogs/AccessibleNames.h"
 #include "dialogs/DialogText.h"
+#include "display/Selector.h"
 
 #include <QAbstractListModel>
 #include <QGuiApplication>
@@ -98,14 +99,14 @@ FindSourceDialog::FindSourceDialog(Panel& panel, QWidget* parent) : QDialog(pare
     connect(lstSources_, &QListView::doubleClicked, this, &FindSourceDialog::choose);
 
     load();
-    lstSources_->setCurrentIndex(model_->index(model_->rowOfPosition(panel_.state.PresetIndex)));
+    lstSources_->setCurrentIndex(model_->index(model_->rowOfPosition(PresetPosition(panel_.state))));
     txtFilter_->setFocus();
 }
 
 FindSourceDialog::~FindSourceDialog() = default;
 
 bool FindSourceDialog::available(const Panel& panel) {
-    return PresetChoiceKindOf(panel.state) != PresetChoiceKind::None && panel.view.inputText() != texts::NoSystem;
+    return PresetChoiceKindOf(panel.state) != PresetChoiceKind::None && !panel.state.NoSystem;
 }
 
 void FindSourceDialog::load() {

@@ -2,6 +2,7 @@
 
 #include "operations/SalvoMode.h"
 
+#include "display/MainWindowDrawing.h"
 #include "display/Selector.h"
 #include "dialogs/AccessibleNames.h"
 #include "dialogs/BackupServerDialog.h"
@@ -54,7 +55,6 @@ const std::string IniNotWritten = "Error Writing Trqntpnl.ini File";
 const std::string NoDestination =
     "There is no destination to control.\rPlease verify the server location or connect to a switcher that has "
     "destinations.";
-const std::string ServerNotDefined = "Server Not Defined ";
 
 const QString OddNumberTip = QStringLiteral("IP Port used to by TRQ Server Module");
 
@@ -480,18 +480,11 @@ void SetupDialog::verify() {
     // names, and a Take could route the wrong source.)
     const bool keepTcpIpTables = !inFileMode(s);
     std::optional<PanelState> running;
-    const int runningSelectorMax = panel_.view.selectorMax();
-    const int runningSelectorValue = panel_.view.selectorValue();
     if (keepTcpIpTables && !namesCurrent) running = s;
     auto restoreRunningTables = [&] {
         if (!running) return;
         s = std::move(*running);
-        // The read cut the selector to the directory's list; it goes back to
-        // where it stood, without raising a step.
-        s.SelectorBusy = True;
-        panel_.view.setSelectorMax(runningSelectorMax);
-        panel_.view.setSelectorValue(runningSelectorValue);
-        s.SelectorBusy = False;
+        DrawMainWindow(panel_);
     };
     if (!namesCurrent) {
         bool read = false;
@@ -575,7 +568,6 @@ bool SetupDialog::acceptIpSettings() {
     }
     if (address != s.IpAddress) {
         s.IpAddress = address;
-        v.setStatusText(3, s.IpAddress);
         DisconnectFromServer(panel_);
         linkChanged = true;
     }
@@ -583,9 +575,8 @@ bool SetupDialog::acceptIpSettings() {
         s.TcpIpMode = True;
         DisconnectFromServer(panel_);
         linkChanged = true;
-        v.setStatusText(3, s.IpAddress);
-        v.setStatusText(1, texts::SwitcherLinkNc);
-        v.setMenuEnabled(MainMenu::Connect, true);
+        s.LinkShown = LinkReport::NotConnected;
+        DrawMainWindow(panel_);
     }
     if (linkChanged) ConnectToMainServer(panel_);
     return true;
@@ -597,8 +588,7 @@ void SetupDialog::leaveIpMode() {
     s.TcpIpMode = False;
     if (!isFalse(s.SalvoMode)) ToggleSalvoMode(panel_);  // salvos exist only over TCP/IP
     StopConnecting(panel_);
-    panel_.view.setMenuEnabled(MainMenu::Connect, false);
-    panel_.view.setMenuEnabled(MainMenu::SalvoMode, false);
+    DrawMainWindow(panel_);
 }
 
 // All four timings, the hidden frame's too. Poll periods and time-outs beyond
@@ -646,9 +636,10 @@ bool SetupDialog::readChosenServerFiles() {
     if (!ReadServerFiles(panel_)) {
         s.OutputChannel = replacedOutput;
         s.ServerPath.clear();
-        v.setStatusText(1, texts::SerialLinkNc);
-        v.setStatusText(2, texts::DestControlledNc);
-        v.setStatusText(3, ServerNotDefined);
+        s.LinkShown = LinkReport::NotConnected;
+        s.DestinationShown = DestinationReport::NotConnected;
+        s.ServerLossShown = false;
+        DrawMainWindow(panel_);
         v.messageBox(ServerFilesUnreadable, "Error Reading File", MsgIcon::Critical);
         return false;
     }
@@ -678,9 +669,9 @@ const DestinationEntry* SetupDialog::chosenEntry() const {
 }
 
 void SetupDialog::showControlledDestination() {
-    const PanelState& s = panel_.state;
+    PanelState& s = panel_.state;
     if (!inFileMode(s) && !isTrue(s.SwitcherLinkOk)) return;
-    panel_.view.setStatusText(2, texts::destControlled(valueAt(s.DestList, s.DestIndex)));
+    s.DestinationShown = DestinationReport::Named;
     DisplayCurrentInput(panel_, true);
 }
 
@@ -693,15 +684,11 @@ void SetupDialog::acceptOptions() {
 void SetupDialog::programMainTimer() {
     const PanelState& s = panel_.state;
     PanelView& v = panel_.view;
-    if (inFileMode(s)) {
+    if (inFileMode(s))
         v.setTimerInterval(MainTimer::FileCheck, s.RefreshRate);
-        v.setMenuEnabled(MainMenu::Connect, false);
-        v.setMenuEnabled(MainMenu::SalvoMode, false);
-    } else {
+    else
         v.setTimerInterval(MainTimer::FileCheck, std::int64_t{s.IpPollPeriod} * 1000);
-        v.setMenuEnabled(MainMenu::Connect, true);
-        v.setMenuEnabled(MainMenu::SalvoMode, true);
-    }
+    DrawMainWindow(panel_);
 }
 
 // --- Cancel ---

@@ -1,6 +1,7 @@
 // The switcher's maps: crosspoints (F6), inhibits (F8) and salvo events (EB).
 #include "link/Inbound.h"
 
+#include "display/MainWindowDrawing.h"
 #include "display/Selector.h"
 #include "display/TakeConfirmation.h"
 #include "link/MessageReader.h"
@@ -87,10 +88,6 @@ void applyCrosspointMap(Panel& panel, const std::string& message) {
     if (pos + 2 != m.size()) return;
     clearPending(s, PendingXptMap);
     if (s.OutputChannel >= firstDest && s.OutputChannel < firstDest + count) ReportControlledRoute(panel);
-
-    const bool controlledInRange = s.OutputChannel <= s.NumDestinations - 1 && s.DestIndex <= s.NumDestinations - 1;
-    const bool showsControlled = count == s.NumDestinations || (count == 1 && firstDest == s.OutputChannel);
-    if (controlledInRange && showsControlled) DisplayCurrentInput(panel, false);
 }
 
 // ---- inhibit map ----
@@ -154,6 +151,7 @@ void applyInhibitMap(Panel& panel, const std::string& message) {
     std::vector<InhibitRun> inhibited;
     for (std::int32_t d = firstDest; d < firstDest + count; ++d) pos = applyInhibitBlock(m, pos, s, d, inhibited);
     clearPending(s, PendingInhibitMap);
+    KeepPresetInTables(s);
 }
 
 // ---- salvo events ----
@@ -187,6 +185,7 @@ void applySalvoEvents(Panel& panel, const std::string& message) {
     else
         s.SalvoNames.assign(1, "No Salvos");
     for (std::size_t k = 0; k < keys.size(); ++k) s.SalvoKeys[k] = static_cast<std::int16_t>(m.number(keys[k]));
+    s.SalvoKeysCurrent = true;
     clearPending(s, PendingSalvos);
 }
 
@@ -194,14 +193,17 @@ void applySalvoEvents(Panel& panel, const std::string& message) {
 
 void ProcessCrosspointMap(Panel& panel, const std::string& message) {
     runQuietly([&] { applyCrosspointMap(panel, message); });
+    DrawMainWindow(panel);
 }
 
 void ProcessInhibitMap(Panel& panel, const std::string& message) {
     runQuietly([&] { applyInhibitMap(panel, message); });
+    DrawMainWindow(panel);
 }
 
 void ReceiveSalvoEvents(Panel& panel, const std::string& message) {
     runQuietly([&] { applySalvoEvents(panel, message); });
+    DrawMainWindow(panel);
 }
 
 }  // namespace routelet

@@ -96,17 +96,17 @@ private slots:
         QTest::addColumn<QString>("script");
         QTest::addColumn<QString>("attempts");
         QTest::addColumn<QString>("panel3");
-        QTest::newRow("main answers, then closes -> backup at once") << true << "mcax" << "MB" << "10.0.0.2";
-        QTest::newRow("main drops before answering -> backup on the next tick") << true << "mcxt" << "MB" << "10.0.0.2";
-        QTest::newRow("both accept and drop at once: one attempt per tick") << true << "mcxtcxt" << "MBM" << "10.0.0.1";
-        QTest::newRow("main silent -> backup after the time-out") << true << "mcttt" << "MB" << "10.0.0.2";
-        QTest::newRow("backup closes -> main") << true << "mcaxcax" << "MBM" << "10.0.0.1";
-        QTest::newRow("both refuse: one attempt per tick, in turn") << true << "mxtxtxt" << "MBMB" << "10.0.0.2";
-        QTest::newRow("main back while on backup -> stay") << true << "mcaxctatatatata" << "MB" << "10.0.0.2";
-        QTest::newRow("Connect after a switch tries the main first") << true << "mcaxcdm" << "MBM" << "10.0.0.1";
-        QTest::newRow("operator's Disconnect: no further attempt") << true << "mcdxttt" << "M" << "";
-        QTest::newRow("attempt that hangs counts as failed") << true << "mtttt" << "MB" << "10.0.0.2";
-        QTest::newRow("no backup: a drop stays disconnected") << false << "mcxttt" << "M" << "";
+        QTest::newRow("main answers, then closes -> backup at once") << true << "mcax" << "MB" << "10.0.0.2 (backup)";
+        QTest::newRow("main drops before answering -> backup on the next tick") << true << "mcxt" << "MB" << "10.0.0.2 (backup)";
+        QTest::newRow("both accept and drop at once: one attempt per tick") << true << "mcxtcxt" << "MBM" << "10.0.0.1 (main)";
+        QTest::newRow("main silent -> backup after the time-out") << true << "mcttt" << "MB" << "10.0.0.2 (backup)";
+        QTest::newRow("backup closes -> main") << true << "mcaxcax" << "MBM" << "10.0.0.1 (main)";
+        QTest::newRow("both refuse: one attempt per tick, in turn") << true << "mxtxtxt" << "MBMB" << "10.0.0.2 (backup)";
+        QTest::newRow("main back while on backup -> stay") << true << "mcaxctatatatata" << "MB" << "10.0.0.2 (backup)";
+        QTest::newRow("Connect after a switch tries the main first") << true << "mcaxcdm" << "MBM" << "10.0.0.1 (main)";
+        QTest::newRow("operator's Disconnect: no further attempt") << true << "mcdxttt" << "M" << "10.0.0.1 (main)";
+        QTest::newRow("attempt that hangs counts as failed") << true << "mtttt" << "MB" << "10.0.0.2 (backup)";
+        QTest::newRow("no backup: a drop stays disconnected") << false << "mcxttt" << "M" << "10.0.0.1";
     }
     void connectionFollowsTheRules() {
         QFETCH(bool, backup);
