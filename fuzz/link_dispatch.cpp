@@ -1,6 +1,9 @@
 // Fuzz target: bytes from the server, fed to the decoder in chunks, starting
-// from a panel that already holds a switcher's tables (512 sources, 512
-// destinations, salvos, crosspoint and inhibit maps).
+// from a panel that already holds a switcher's tables (64 sources, 48
+// destinations, salvos, crosspoint and inhibit maps). The tables are small so
+// that each input runs in well under a millisecond: what the fuzzer explores
+// is the decoder's handling of the bytes, which does not depend on the
+// tables' size.
 //
 // The input's first byte picks the chunk size; the rest is the byte stream.
 // After every chunk the decoder runs until it takes nothing more, as the
@@ -27,8 +30,8 @@ using namespace routelet;
 
 namespace {
 
-constexpr int Sources = 512;
-constexpr int Destinations = 512;
+constexpr int Sources = 64;
+constexpr int Destinations = 48;
 
 std::string finished(std::string m) {
     AppendTrailer(m);
@@ -112,17 +115,21 @@ const PanelState& loadedState() {
     return loaded;
 }
 
-// What the decoded messages left in the panel, as one comparable string.
-std::string digest(Link& link) {
-    PanelState& s = link.state;
-    std::string d = link.socket.sent + '|' + std::to_string(s.PendingRequests) + '|' + std::to_string(s.NumSalvos) + '|' +
-                    std::to_string(s.SwitcherType) + '|' + std::string(RxPending(s)) + '|';
-    for (const std::string& name : s.SourceList) d += name + ',';
-    for (const std::int16_t key : s.SalvoKeys) d += std::to_string(key) + ',';
-    for (const OutputRec& r : s.Crosspoints) d += std::to_string(r.Sources[0]) + ',' + std::to_string(r.SourceCount) + ';';
-    for (int row = 0; row < s.InhibitMap.rows(); ++row)
-        for (int col = 0; col < s.InhibitMap.cols(); ++col) d += s.InhibitMap.at(row, col) == 1 ? '1' : '0';
-    return d;
+// The decoded messages left the two panels in the same state.
+bool sameOutcome(const Link& a, const Link& b) {
+    const PanelState& s = a.state;
+    const PanelState& t = b.state;
+    auto sameRecords = [](const std::vector<OutputRec>& x, const std::vector<OutputRec>& y) {
+        if (x.size() != y.size()) return false;
+        for (std::size_t i = 0; i < x.size(); ++i)
+            if (x[i].Sources[0] != y[i].Sources[0] || x[i].SourceCount != y[i].SourceCount) return false;
+        return true;
+    };
+    return a.socket.sent == b.socket.sent && s.PendingRequests == t.PendingRequests && s.NumSalvos == t.NumSalvos &&
+           s.SwitcherType == t.SwitcherType && RxPending(s) == RxPending(t) &&
+           s.RxStreamed.active == t.RxStreamed.active && s.RxStreamed.total == t.RxStreamed.total &&
+           s.SourceList == t.SourceList && s.SalvoKeys == t.SalvoKeys && sameRecords(s.Crosspoints, t.Crosspoints) &&
+           s.InhibitMap == t.InhibitMap;
 }
 
 void drain(Link& link) {
@@ -151,6 +158,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     atOnce.state = loadedState();
     atOnce.state.RxBuffer = stream;
     drain(atOnce);
-    if (digest(atOnce) != digest(inChunks)) std::abort();
+    if (!sameOutcome(atOnce, inChunks)) std::abort();
     return 0;
 }

@@ -2,10 +2,16 @@
 # Installs what building, running and testing the panel needs on Debian 12
 # (bookworm) or later. Runs apt-get only for packages that are missing, as root
 # or through sudo. Further package names given as arguments are installed too
-# (scripts/screenshots.sh asks for its tools so).
+# (scripts/screenshots.sh asks for its tools so); after --only, just the
+# packages named (scripts/test-windows.sh needs none of the others).
 set -euo pipefail
-packages=(cmake make g++ clang libclang-rt-dev qt6-base-dev libgl-dev libbenchmark-dev
-          xvfb xauth dpkg-dev file "$@")
+if [ "${1:-}" = "--only" ]; then
+  shift
+  packages=("$@")
+else
+  packages=(cmake make g++ clang libclang-rt-dev qt6-base-dev libgl-dev libbenchmark-dev
+            xvfb xauth dpkg-dev file "$@")
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

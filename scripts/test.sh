@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the panel, the simulator, the tests and the
 # fuzz targets with AddressSanitizer and UndefinedBehaviorSanitizer, and runs
-# every test headless.
+# every test headless; then builds the plain core for Windows and runs its
+# checks under Wine (scripts/test-windows.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -11,3 +12,4 @@ cmake -S . -B build-tests -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ 
 cmake --build build-tests -j"$(nproc)"
 ctest --test-dir build-tests --output-on-failure -j"$(nproc)"
 scripts/check-package.sh
+scripts/test-windows.sh

@@ -4,8 +4,8 @@
 #include "Description.h"
 #include "FileServer.h"
 #include "Simulator.h"
-#include "StdinReader.h"
 #include "TcpServer.h"
+#include "platform/StandardInput.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -184,13 +184,13 @@ int main(int argc, char* argv[])
 
     // A person at a terminal is shown where to type; scripts feeding the
     // console through a pipe get only the answers.
-    const bool interactive = sim::StdinReader::isTerminal();
+    const bool interactive = routelet::platform::StandardInput::isTerminal();
     const auto prompt = [&out, interactive] {
         if (interactive)
             out << ConsolePrompt << Qt::flush;
     };
-    sim::StdinReader input;
-    QObject::connect(&input, &sim::StdinReader::lineRead, &app, [&](const QString& line) {
+    routelet::platform::StandardInput input;
+    QObject::connect(&input, &routelet::platform::StandardInput::lineRead, &app, [&](const QString& line) {
         if (!sim::runConsoleCommand(simulator, line)) {
             QCoreApplication::quit();
             return;

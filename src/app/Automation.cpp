@@ -1,21 +1,19 @@
 #include "app/Automation.h"
 
 #include "platform/MessageBox.h"
+#include "platform/StandardInput.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMetaObject>
 #include <QPointer>
 #include <QStatusBar>
 #include <QWidget>
 
 #include <cstdio>
-#include <iostream>
 #include <string>
-#include <thread>
 
 namespace routelet {
 
@@ -129,15 +127,11 @@ void StartAutomation(QWidget* window) {
               oneLine(QString::fromLatin1(text.c_str())));
         return MsgResult::Ok;
     });
-    // Standard input is read on a thread of its own (the portable way to wait
-    // on it); each line is handed to the user-interface thread to run.
-    std::thread([] {
-        std::string line;
-        while (std::getline(std::cin, line)) {
-            const QString text = QString::fromStdString(line).trimmed();
-            QMetaObject::invokeMethod(qApp, [text] { run(text); }, Qt::QueuedConnection);
-        }
-    }).detach();
+    // Standard input is watched by the event loop itself: nothing is left
+    // waiting on it when the program ends, even while the other end keeps it
+    // open. The reader goes with the application.
+    auto* input = new platform::StandardInput(qApp);
+    QObject::connect(input, &platform::StandardInput::lineRead, qApp, [](const QString& line) { run(line.trimmed()); });
 }
 
 }  // namespace routelet

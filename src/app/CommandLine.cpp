@@ -1,7 +1,6 @@
 #include "app/CommandLine.h"
 
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -39,18 +38,6 @@ std::string withSeparator(fs::path dir) {
     if (s.empty() || (s.back() != '/' && s.back() != static_cast<char>(fs::path::preferred_separator)))
         s += static_cast<char>(fs::path::preferred_separator);
     return s;
-}
-
-bool isWritableDirectory(const fs::path& dir) {
-    std::error_code ec;
-    if (!fs::is_directory(dir, ec)) return false;
-    const fs::path probe = dir / ".routelet-write-test";
-    {
-        std::ofstream out(probe, std::ios::binary);
-        if (!out) return false;
-    }
-    fs::remove(probe, ec);
-    return true;
 }
 
 }  // namespace
@@ -99,8 +86,8 @@ std::string CommandLineHelp() {
            "  --version         show the version and exit\n"
            "\n"
            "Without --config-dir the configuration lives in the program's directory when\n"
-           "that holds trqntpnl.ini or is writable, otherwise in the per-user\n"
-           "configuration directory.\n";
+           "trqntpnl.ini is already there, otherwise in the per-user configuration\n"
+           "directory (on Linux ~/.config/routelet/routelet).\n";
 }
 
 std::string VersionText() { return std::string("routelet ") + ROUTELET_VERSION + "\n"; }
@@ -114,9 +101,11 @@ std::string ResolveAppDir(const std::string& configDir, const std::string& progr
         fs::create_directories(dir, ec);
         return fs::is_directory(dir, ec) ? withSeparator(dir) : std::string();
     }
+    // A copy of the program that keeps its configuration beside it (a
+    // portable install) goes on doing so; any other never writes into the
+    // directory it was installed in, writable or not.
     const fs::path program(programDir);
-    if (!programDir.empty() && (fs::exists(program / "trqntpnl.ini", ec) || isWritableDirectory(program)))
-        return withSeparator(program);
+    if (!programDir.empty() && fs::is_regular_file(program / "trqntpnl.ini", ec)) return withSeparator(program);
     if (userConfigDir.empty()) return {};
     const fs::path user(userConfigDir);
     fs::create_directories(user, ec);

@@ -21,7 +21,7 @@ std::string VersionText();
 
 // Where trqntpnl.ini and DisplayList.dat live, ending in a separator:
 // configDir when given (created when missing); else the program's directory
-// when it holds trqntpnl.ini or is writable; else the per-user configuration
+// when trqntpnl.ini is already there; else the per-user configuration
 // directory (created when missing). Empty when no directory can be had.
 std::string ResolveAppDir(const std::string& configDir, const std::string& programDir,
                           const std::string& userConfigDir);

@@ -4,6 +4,7 @@
 #include "mainwindow/MainWindow.h"
 #include "ground/PanelState.h"
 #include "ground/Trace.h"
+#include "platform/CoreDumps.h"
 #include "platform/QtTcpSocket.h"
 
 #include <QApplication>
@@ -29,6 +30,9 @@ int main(int argc, char* argv[]) {
         case routelet::CommandLine::Action::Run:
             break;
     }
+    // Before any password is read: nothing of the panel's memory goes into a
+    // core dump.
+    routelet::platform::KeepMemoryOutOfCoreDumps();
 
     if (!cmd.traceTarget.empty()) {
         std::string error;

@@ -141,7 +141,7 @@ void AboutDialog::refresh() {
     outputControlled_->setText(toQt(destination));
     rate_->setText(QString::number(s.RefreshRate) + " Milliseconds");
     timeOut_->setText(QString::number(s.TimeOut) + " Seconds");
-    versionInfo_->setText("KVR-3 Routelet\nVersion 3.14 - 07/31/2008");
+    versionInfo_->setText("KVR-3 Routelet\nVersion " ROUTELET_VERSION);  // the version --version prints
 }
 
 }  // namespace routelet

@@ -5,11 +5,6 @@
 #include "dialogs/DirectoryList.h"
 #include "dialogs/KeyFilter.h"
 #include "dialogs/ServerChecks.h"
-#include "files/NdfTables.h"
-#include "files/ProgramSettings.h"
-#include "ground/Failover.h"
-#include "link/Connection.h"
-#include "operations/RefreshCycle.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -18,14 +13,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <exception>
 
 namespace routelet {
 
 namespace {
 
-const std::string BackupVerified = "TRQ Gridhost location has been verified.";
-const std::string SettingsNotWritten = "Error Writing routelet.ini File";
 const QString NoBackupShown = QStringLiteral("None");
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption) {
@@ -42,22 +34,11 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& captio
     return button;
 }
 
-// Whether the server's names can be read from the directory, without
-// touching the tables the panel runs on.
-bool holdsServerNames(const std::string& path) {
-    PanelState probe;
-    probe.ServerPath = path;
-    try {
-        return ndf::LoadNames(probe, ndf::Reread::Always) == ndf::Load::Read;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
 }  // namespace
 
-BackupServerDialog::BackupServerDialog(Panel& panel, bool tcpIpMode, QWidget* parent)
-    : QDialog(parent), panel_(panel), tcpIpMode_(tcpIpMode) {
+BackupServerDialog::BackupServerDialog(Panel& panel, bool tcpIpMode, MainServerEntered main,
+                                       std::optional<BackupInput> entered, QWidget* parent)
+    : QDialog(parent), panel_(panel), tcpIpMode_(tcpIpMode), main_(std::move(main)), entered_(std::move(entered)) {
     setObjectName("frmBackupServer");
     setWindowTitle(tcpIpMode ? "Backup Server for TCP/IP Mode" : "Backup Server for File Mode");
     setModal(true);
@@ -130,15 +111,20 @@ QWidget* BackupServerDialog::buildDirectoryFields() {
 void BackupServerDialog::loadControls() {
     const PanelState& s = panel_.state;
     if (tcpIpMode_) {
-        txtBackupIP_->setText(toQt(s.BackupIpAddress));
-        txtBackupIpPort_->setText(QString::number(s.BackupIpPort));
+        txtBackupIP_->setText(toQt(entered_ ? entered_->ipAddress : s.BackupIpAddress));
+        txtBackupIpPort_->setText(entered_ ? toQt(entered_->ipPort) : QString::number(s.BackupIpPort));
         return;
     }
-    lblBackupPath_->setText(s.BackupServerPath.empty() ? NoBackupShown : pathToQt(s.BackupServerPath));
-    const std::string start = !s.BackupServerPath.empty() ? s.BackupServerPath : !s.ServerPath.empty() ? s.ServerPath : s.AppDir;
+    loadDirectory(entered_ ? entered_->serverPath : s.BackupServerPath);
+}
+
+void BackupServerDialog::loadDirectory(const std::string& backupPath) {
+    const PanelState& s = panel_.state;
+    lblBackupPath_->setText(backupPath.empty() ? NoBackupShown : pathToQt(backupPath));
+    const std::string start = !backupPath.empty() ? backupPath : !s.ServerPath.empty() ? s.ServerPath : s.AppDir;
     if (!dirBackupDirectory_->setPath(pathToQt(start))) dirBackupDirectory_->setPath(pathToQt(s.AppDir));
-    // What is stored stands until another directory is chosen.
-    chosenPath_ = s.BackupServerPath;
+    // What is set stands until another directory is chosen.
+    chosenPath_ = backupPath;
     directoryChosen_ = true;
     cmdOk_->setEnabled(true);
 }
@@ -162,70 +148,34 @@ void BackupServerDialog::directoryChanged() {
 
 void BackupServerDialog::verify() {
     const std::string candidate = ServerPathOf(*dirBackupDirectory_);
-    if (!holdsServerNames(candidate)) {
-        panel_.view.messageBox(AlphaFileNotFound, "Error Reading File", MsgIcon::Critical);
-        return;
-    }
+    if (!VerifyBackupLocation(panel_, candidate)) return;
     chosenPath_ = candidate;
     directoryChosen_ = true;
     lblBackupPath_->setText(pathToQt(candidate));
-    panel_.view.messageBox(BackupVerified, "Server Location Verified", MsgIcon::Exclamation);
     cmdOk_->setEnabled(true);
 }
 
-bool BackupServerDialog::acceptIpBackup() {
-    PanelState& s = panel_.state;
-    if (txtBackupIP_->text().trimmed().isEmpty()) {
-        s.BackupIpAddress.clear();
-        return true;
-    }
-    const auto address = CheckedIpAddress(txtBackupIP_, s.BackupIpAddress, panel_.view);
-    if (!address) return false;
-    const auto port = CheckedIpPort(txtBackupIpPort_, panel_.view);
-    if (!port) return false;
-    s.BackupIpAddress = *address;
-    s.BackupIpPort = *port;
-    return true;
-}
-
-bool BackupServerDialog::acceptDirectoryBackup() {
-    if (!directoryChosen_) return false;  // OK is disabled then
-    if (!AcceptStorablePath(chosenPath_, panel_.view)) return false;
-    panel_.state.BackupServerPath = chosenPath_;
-    return true;
-}
-
 void BackupServerDialog::ok() {
-    PanelState& s = panel_.state;
-    // What a failed save puts back, so that Cancel after it changes nothing.
-    const std::string address = s.BackupIpAddress;
-    const std::int32_t port = s.BackupIpPort;
-    const std::string path = s.BackupServerPath;
-    const bool accepted = tcpIpMode_ ? acceptIpBackup() : acceptDirectoryBackup();
-    if (!accepted) return;
-    if (!WriteBackupSettings(s)) {
-        s.BackupIpAddress = address;
-        s.BackupIpPort = port;
-        s.BackupServerPath = path;
-        panel_.view.messageBox(SettingsNotWritten, "Error Writing File", MsgIcon::Critical);
+    if (!tcpIpMode_ && !directoryChosen_) return;  // OK is disabled then
+    const BackupInput in{tcpIpMode_, fromQt(txtBackupIP_ ? txtBackupIP_->text() : QString()),
+                         fromQt(txtBackupIpPort_ ? txtBackupIpPort_->text() : QString()), chosenPath_};
+    const BackupOutcome outcome = CheckBackupServer(panel_, in, main_);
+    if (!outcome.accepted) {
+        if (outcome.refused == BackupField::IpAddress) {
+            txtBackupIP_->setFocus();
+            txtBackupIP_->selectAll();
+        } else if (outcome.refused == BackupField::IpPort) {
+            txtBackupIpPort_->setFocus();
+            txtBackupIpPort_->selectAll();
+        }
         return;
     }
-    const bool backupChanged = tcpIpMode_ ? (address != s.BackupIpAddress || port != s.BackupIpPort) : path != s.BackupServerPath;
-    if (backupChanged) leaveChangedBackup();
-    accept();
-}
-
-// The panel must not go on with a backup that is no longer the one set: it
-// starts again from the main server, as File > Connect does.
-void BackupServerDialog::leaveChangedBackup() {
-    PanelState& s = panel_.state;
-    if (s.ActiveServer != ServerRole::Backup || isTrue(s.TcpIpMode) != tcpIpMode_) return;
-    if (tcpIpMode_) {
-        DisconnectFromServer(panel_);
-        ConnectToMainServer(panel_);
-    } else {
-        ReturnToMainDirectory(panel_);
+    gathered_ = in;
+    if (tcpIpMode_ && !outcome.ipAddress.empty()) {
+        gathered_.ipAddress = outcome.ipAddress;
+        txtBackupIP_->setText(toQt(outcome.ipAddress));
     }
+    accept();
 }
 
 }  // namespace routelet

@@ -1,13 +1,17 @@
 // The backup server of one link mode: a second address and port (TCP/IP
 // Mode) or a second server directory (File Mode). OK checks what was entered
-// as the setup dialog checks the main server's, stores it and writes
-// routelet.ini; "No Backup" empties the fields, so OK then removes the backup.
+// as the setup dialog checks the main server's (and that it is not the main
+// server itself) and hands it back through gathered(); the setup dialog puts
+// it into effect with its own OK. "No Backup" empties the fields, so OK then
+// asks for no backup.
 #pragma once
 
 #include "ground/Panel.h"
+#include "operations/BackupApply.h"
 
 #include <QDialog>
 
+#include <optional>
 #include <string>
 
 class QLabel;
@@ -21,23 +25,30 @@ class DirectoryList;
 class BackupServerDialog : public QDialog {
     Q_OBJECT
 public:
-    BackupServerDialog(Panel& panel, bool tcpIpMode, QWidget* parent = nullptr);
+    // The fields start from `entered` when the operator already entered a
+    // backup in this setup session, else from the backup in effect.
+    BackupServerDialog(Panel& panel, bool tcpIpMode, MainServerEntered main = {},
+                       std::optional<BackupInput> entered = std::nullopt, QWidget* parent = nullptr);
+
+    // What OK accepted.
+    const BackupInput& gathered() const { return gathered_; }
 
 private:
-    void leaveChangedBackup();
     QWidget* buildIpFields();
     QWidget* buildDirectoryFields();
     void loadControls();
+    void loadDirectory(const std::string& backupPath);
 
     void clearBackup();
     void directoryChanged();
     void verify();
     void ok();
-    bool acceptIpBackup();
-    bool acceptDirectoryBackup();
 
     Panel& panel_;
     bool tcpIpMode_;
+    MainServerEntered main_;
+    std::optional<BackupInput> entered_;
+    BackupInput gathered_;
     // File Mode: the directory OK stores (empty: no backup), and whether it
     // stands: the stored one, one that passed Verify, or none asked for.
     std::string chosenPath_;

@@ -1,9 +1,7 @@
 #include "dialogs/DisplayListDialog.h"
 
-#include "display/MainWindowDrawing.h"
-#include "display/Selector.h"
-
 #include "dialogs/AccessibleNames.h"
+#include "operations/DisplayListApply.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -198,9 +196,7 @@ void DisplayListDialog::removeSelected() {
 void DisplayListDialog::removeAll() { lvList_->clear(); }
 
 void DisplayListDialog::ok() {
-    panel_.state.DisplayListFlags = FlagsFromKeys(keysOf(lvList_), panel_.state.NumSources);
-    KeepPresetInTables(panel_.state);
-    DrawMainWindow(panel_);
+    ApplyDisplayList(panel_, keysOf(lvList_));
     accept();
 }
 

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "ground/Panel.h"
-#include "dialogs/DisplayListRows.h"
+#include "operations/DisplayListRows.h"
 
 #include <QDialog>
 

@@ -11,7 +11,10 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace routelet {
 
@@ -51,6 +54,7 @@ namespace {
 
 constexpr int VisibleRows = 12;
 constexpr int GapToPanel = 4;
+constexpr int TableCheckMs = 250;
 
 QLabel* makeBuddyLabel(const char* name, const char* text, QWidget* buddy, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -64,6 +68,12 @@ std::vector<std::string> namesOf(const std::vector<PresetChoice>& choices) {
     names.reserve(choices.size());
     for (const PresetChoice& c : choices) names.push_back(c.name);
     return names;
+}
+
+bool sameChoices(const std::vector<PresetChoice>& a, const std::vector<PresetChoice>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const PresetChoice& x, const PresetChoice& y) {
+        return x.position == y.position && x.name == y.name;
+    });
 }
 
 bool movesInList(int key) {
@@ -101,6 +111,13 @@ FindSourceDialog::FindSourceDialog(Panel& panel, QWidget* parent) : QDialog(pare
     load();
     lstSources_->setCurrentIndex(model_->index(model_->rowOfPosition(PresetPosition(panel_.state))));
     txtFilter_->setFocus();
+
+    // The tables change under the window (a new name table, a link that
+    // drops and comes back): a light check keeps the list current.
+    auto* tableCheck = new QTimer(this);
+    tableCheck->setInterval(TableCheckMs);
+    connect(tableCheck, &QTimer::timeout, this, &FindSourceDialog::followTables);
+    tableCheck->start();
 }
 
 FindSourceDialog::~FindSourceDialog() = default;
@@ -119,6 +136,16 @@ void FindSourceDialog::load() {
 void FindSourceDialog::applyFilter() {
     model_->show(&choices_, filter_->matching(txtFilter_->text().toStdU32String()));
     lstSources_->setCurrentIndex(model_->index(0));
+}
+
+// Shows the entries of the tables now, with the filter typed, keeping the
+// current entry where it is still listed.
+void FindSourceDialog::followTables() {
+    if (PresetChoiceKindOf(panel_.state) == kind_ && sameChoices(PresetChoices(panel_.state), choices_)) return;
+    const QModelIndex current = lstSources_->currentIndex();
+    const int position = current.isValid() ? model_->choiceAt(current.row()).position : -1;
+    load();
+    if (position >= 0) lstSources_->setCurrentIndex(model_->index(model_->rowOfPosition(position)));
 }
 
 void FindSourceDialog::choose() {

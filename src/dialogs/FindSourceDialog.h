@@ -2,6 +2,8 @@
 // salvos in salvo selection), filtered by what is typed into its filter box.
 // Enter or a double-click makes the chosen entry the preset, as steps of the
 // selector would, and closes the window; Escape closes it and changes nothing.
+// While open it follows the switcher's tables: a link that drops empties the
+// list, and the list fills again when the tables come back.
 #pragma once
 
 #include "operations/NameMatch.h"
@@ -41,6 +43,7 @@ private:
     void load();
     void applyFilter();
     void choose();
+    void followTables();
 
     Panel& panel_;
     PresetChoiceKind kind_ = PresetChoiceKind::None;

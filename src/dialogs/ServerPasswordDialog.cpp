@@ -1,7 +1,9 @@
 #include "dialogs/ServerPasswordDialog.h"
 
+#include "dialogs/DialogSize.h"
 #include "dialogs/PasswordBox.h"
 
+#include "ground/Failover.h"
 #include "link/Outbound.h"
 
 #include <QGridLayout>
@@ -31,6 +33,15 @@ public:
 
 constexpr int MaxPasswordLength = 255;
 const std::string EmptyPassword;
+
+// The server that asks: the one in use. With a backup set, its port and role
+// tell the two apart, as they may share an address.
+QString askingServer(const PanelState& s) {
+    QString text = "IP: " + QString::fromLatin1(ActiveIpAddress(s));
+    if (HasTcpBackup(s))
+        text += QString(" port %1 (%2 server)").arg(ActiveIpPort(s)).arg(ServerRoleName(s.ActiveServer));
+    return text;
+}
 
 }  // namespace
 
@@ -72,6 +83,8 @@ ServerPasswordDialog::ServerPasswordDialog(Panel& panel, QWidget* parent) : QDia
     layout->addWidget(txtPassword_, 1, 0, 1, 2);
     layout->addLayout(buttons, 2, 0, 1, 2);
 
+    FitWidthToTitle(this);
+
     connect(cmdOk, &QPushButton::clicked, this, &ServerPasswordDialog::okPressed);
     connect(cmdCancel, &QPushButton::clicked, this, &ServerPasswordDialog::cancelPressed);
     connect(txtPassword_, &QLineEdit::returnPressed, this, &ServerPasswordDialog::okPressed);
@@ -80,7 +93,7 @@ ServerPasswordDialog::ServerPasswordDialog(Panel& panel, QWidget* parent) : QDia
 void ServerPasswordDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     panel_.state.ServerPasswordOpen = True;
-    lblIP_->setText("IP: " + QString::fromLatin1(panel_.state.IpAddress));
+    lblIP_->setText(askingServer(panel_.state));
     txtPassword_->setFocus();
 }
 

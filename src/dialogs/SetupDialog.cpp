@@ -1,9 +1,5 @@
 #include "dialogs/SetupDialog.h"
 
-#include "operations/SalvoMode.h"
-
-#include "display/MainWindowDrawing.h"
-#include "display/Selector.h"
 #include "dialogs/AccessibleNames.h"
 #include "dialogs/BackupServerDialog.h"
 #include "dialogs/DialogSize.h"
@@ -11,13 +7,8 @@
 #include "dialogs/DirectoryList.h"
 #include "dialogs/HoverHelp.h"
 #include "dialogs/KeyFilter.h"
-#include "dialogs/LeadingNumber.h"
 #include "dialogs/PasswordBox.h"
 #include "dialogs/ServerChecks.h"
-#include "files/Config.h"
-#include "files/NetworkFiles.h"
-#include "ground/Failover.h"
-#include "link/Connection.h"
 #include "platform/WindowZOrder.h"
 
 #include <QCheckBox>
@@ -34,7 +25,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-#include <cmath>
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -45,18 +36,6 @@ namespace {
 // Operator messages, exactly as shown.
 const std::string InvalidDrive = "Invalid Drive";
 const std::string DriveErrorText = "Drive Error!";
-const std::string LocationVerified =
-    "TRQ Gridhost location has been verified.\rYou may now select the Destination to be\r"
-    "controlled and set the Stay on Top option";
-const std::string Between1And3600 = "Please enter a value between 1 and 3600";
-const std::string Between1And32500 = "Please enter a value between 1 and 32500";
-const std::string ServerFilesUnreadable = "Error Reading Server Information Files";
-const std::string IniNotWritten = "Error Writing Trqntpnl.ini File";
-const std::string NoDestination =
-    "There is no destination to control.\rPlease verify the server location or connect to a switcher that has "
-    "destinations.";
-
-const QString OddNumberTip = QStringLiteral("IP Port used to by TRQ Server Module");
 
 
 // Paths are kept in the file system's own 8-bit encoding, as the file readers
@@ -66,16 +45,6 @@ std::string withoutTrailingSeparator(std::string path) {
     const char separator = QDir::separator().toLatin1();
     if (path.size() > 1 && path.back() == separator) path.pop_back();
     return path;
-}
-
-bool inFileMode(const PanelState& s) { return !isTrue(s.TcpIpMode); }
-
-// A timing box's value: its leading number rounded halves to even, when that
-// lies in 1..maximum.
-std::optional<std::int32_t> wholeNumberIn(const QLineEdit* box, std::int32_t maximum) {
-    const double rounded = std::nearbyint(LeadingNumber(fromQt(box->text())));  // ties to even
-    if (!(rounded >= 1 && rounded <= maximum)) return std::nullopt;
-    return static_cast<std::int32_t>(rounded);
 }
 
 QLineEdit* makeTextBox(QWidget* parent, const char* name, const QString& tip) {
@@ -107,20 +76,6 @@ void nameInputsAfterLabels(QWidget* dialog) {
     for (const auto& [label, input] : labelled)
         nameAfterLabel(dialog->findChild<QLabel*>(label), dialog->findChild<QWidget*>(input));
 }
-
-// Restores a text field when the scope ends, however it ends.
-template <typename Field>
-class RestoreOnExit {
-public:
-    explicit RestoreOnExit(Field& field) : field_(field), saved_(field) {}
-    ~RestoreOnExit() { field_ = std::move(saved_); }
-    RestoreOnExit(const RestoreOnExit&) = delete;
-    RestoreOnExit& operator=(const RestoreOnExit&) = delete;
-
-private:
-    Field& field_;
-    Field saved_;
-};
 
 }  // namespace
 
@@ -200,6 +155,8 @@ SetupDialog::SetupDialog(Panel& panel, QWidget* parent) : QDialog(parent), panel
         if (tcpIp) listRunningDestinations();
     });
     connect(cmboOutputSelect_, &QComboBox::currentIndexChanged, this, &SetupDialog::destinationChosen);
+    // Only the operator's own choice changes the destination under control.
+    connect(cmboOutputSelect_, &QComboBox::activated, this, [this] { destinationChosen_ = true; });
     connect(drvDrive_, &QComboBox::currentIndexChanged, this, &SetupDialog::driveChosen);
     connect(dirDirectory_, &DirectoryList::pathChanged, this, &SetupDialog::directoryChanged);
     connect(cmdVerifyServer_, &QPushButton::clicked, this, &SetupDialog::verify);
@@ -231,8 +188,8 @@ QGroupBox* SetupDialog::buildIpFrame() {
     txtIpPort_ = makeNumberBox(frame, "txtIpPort", "IP Port used to by TRQ Server Module");
     txtPassword_ = makeTextBox(frame, "txtPassword", "Password to log into TRQ Server Module");
     MakePasswordBox(txtPassword_);
-    txtPollRate_ = makeNumberBox(frame, "txtPollRate", OddNumberTip);
-    txtIPTimeOut_ = makeNumberBox(frame, "txtIPTimeOut", OddNumberTip);
+    txtPollRate_ = makeNumberBox(frame, "txtPollRate", PollRateToolTip);
+    txtIPTimeOut_ = makeNumberBox(frame, "txtIPTimeOut", IpTimeOutToolTip);
 
     auto* grid = new QGridLayout(frame);
     int row = 0;
@@ -251,8 +208,8 @@ QGroupBox* SetupDialog::buildIpFrame() {
 QGroupBox* SetupDialog::buildFileFrame() {
     auto* frame = new QGroupBox("File Information", this);
     frame->setObjectName("frFileMode");
-    txtRefresh_ = makeNumberBox(frame, "txtRefresh", OddNumberTip);
-    txtTimeOut_ = makeNumberBox(frame, "txtTimeOut", OddNumberTip);
+    txtRefresh_ = makeNumberBox(frame, "txtRefresh", RefreshRateToolTip);
+    txtTimeOut_ = makeNumberBox(frame, "txtTimeOut", FileTimeOutToolTip);
 
     auto* grid = new QGridLayout(frame);
     grid->addWidget(buildDirectorySelect(), 0, 0, 1, 2);
@@ -335,9 +292,10 @@ void SetupDialog::activate() {
     if (tag_ != "Initial") return;  // back from another window: keep what the operator typed
 
     s.SetupOutput = s.DestIndex;
+    pendingTcpBackup_.reset();
+    pendingFileBackup_.reset();
     showSavedDirectory();
-    setDestinations(ActivationDestinations(s));
-    listDescribesOtherTables_ = false;
+    listCurrentDestinations();
     loadControls();
     const bool tcpIp = isTrue(s.TcpIpMode);
     (tcpIp ? optTCPIP_ : optFile_)->setChecked(true);
@@ -400,23 +358,41 @@ void SetupDialog::setDestinations(std::vector<DestinationEntry> entries) {
     destinationChosen(cmboOutputSelect_->currentIndex());
 }
 
-// Back in TCP/IP Mode after Verify read a directory on a panel running over
-// TCP/IP: OK will use the running tables, so the list shows them again. The
-// destination chosen from the directory stays chosen when the running tables
-// have it too.
+// The destinations of the tables the panel runs on, with the destination
+// under control selected; nothing is chosen until the operator chooses.
+void SetupDialog::listCurrentDestinations() {
+    PanelState& s = panel_.state;
+    setDestinations(ActivationDestinations(s));
+    selectDestination(s.OutputChannel);
+    listDescribesOtherTables_ = false;
+    destinationChosen_ = false;
+}
+
+// Selects the entry of that destination number, when the list has one.
+void SetupDialog::selectDestination(std::int32_t number) {
+    for (std::size_t k = 0; k < destinations_.size(); ++k) {
+        if (!destinations_[k].isDestination() || destinations_[k].number != number) continue;
+        cmboOutputSelect_->setCurrentIndex(static_cast<int>(k));
+        return;
+    }
+}
+
+// Back in TCP/IP Mode after Verify read a directory: OK will use the running
+// tables, so the list shows them again. The destination chosen from the
+// directory stays chosen when the running tables have it too.
 void SetupDialog::listRunningDestinations() {
     if (!listDescribesOtherTables_) return;
-    PanelState& s = panel_.state;
-    const DestinationEntry* chosen = chosenEntry();
-    const std::int32_t chosenNumber = chosen ? chosen->number : -1;
-    s.SetupOutput = s.DestIndex;
-    setDestinations(ActivationDestinations(s));
-    listDescribesOtherTables_ = false;
-    for (std::size_t k = 0; k < destinations_.size(); ++k) {
-        if (!destinations_[k].isDestination() || destinations_[k].number != chosenNumber) continue;
-        cmboOutputSelect_->setCurrentIndex(static_cast<int>(k));
-        break;
-    }
+    const DestinationEntry* chosen = destinationChosen_ ? chosenEntry() : nullptr;
+    const std::optional<std::int32_t> chosenNumber =
+        chosen && chosen->isDestination() ? std::optional<std::int32_t>(chosen->number) : std::nullopt;
+    listCurrentDestinations();
+    if (!chosenNumber) return;
+    const auto entry = std::find_if(destinations_.begin(), destinations_.end(), [&](const DestinationEntry& e) {
+        return e.isDestination() && e.number == *chosenNumber;
+    });
+    if (entry == destinations_.end()) return;
+    cmboOutputSelect_->setCurrentIndex(static_cast<int>(entry - destinations_.begin()));
+    destinationChosen_ = true;
 }
 
 void SetupDialog::destinationChosen(int entry) {
@@ -461,51 +437,27 @@ std::string SetupDialog::chosenServerPath() const {
 }
 
 // --- Backup server of the mode shown ---
+// The backup dialog gathers; what it gathered takes effect with setup's OK,
+// so Cancel leaves the backup as it was.
 
 void SetupDialog::editBackupServer() {
-    BackupServerDialog dialog(panel_, optTCPIP_->isChecked(), this);
-    dialog.exec();
+    const bool tcpIp = optTCPIP_->isChecked();
+    std::optional<BackupInput>& pending = tcpIp ? pendingTcpBackup_ : pendingFileBackup_;
+    const MainServerEntered main{fromQt(txtIP_->text()), fromQt(txtIpPort_->text()), chosenServerPath()};
+    BackupServerDialog dialog(panel_, tcpIp, main, pending, this);
+    if (dialog.exec() == QDialog::Accepted) pending = dialog.gathered();
 }
 
 // --- Verify Server Location ---
 
 void SetupDialog::verify() {
-    PanelState& s = panel_.state;
-    const std::string candidate = chosenServerPath();
-    const bool namesCurrent = candidate == s.ServerPath && inFileMode(s) && isTrue(s.SwitcherLinkOk);
-    // A panel running over TCP/IP keeps the server module's tables: the
-    // directory's names serve only to list its destinations here, until OK
-    // switches to File Mode and reads the files for real. (Taking them into
-    // the running panel would put the file's numbers behind the module's
-    // names, and a Take could route the wrong source.)
-    const bool keepTcpIpTables = !inFileMode(s);
-    std::optional<PanelState> running;
-    if (keepTcpIpTables && !namesCurrent) running = s;
-    auto restoreRunningTables = [&] {
-        if (!running) return;
-        s = std::move(*running);
-        DrawMainWindow(panel_);
-    };
-    if (!namesCurrent) {
-        bool read = false;
-        {
-            const RestoreOnExit keep(s.ServerPath);  // the panel keeps running on its own directory
-            const RestoreOnExit keepActive(s.ActiveServer);
-            s.ServerPath = candidate;
-            s.ActiveServer = ServerRole::Main;
-            read = ReadAlphaFile(panel_);
-        }
-        if (!read) {
-            restoreRunningTables();
-            s.AlphaFileTime.clear();  // the next refresh cycle reads the names again
-            panel_.view.messageBox(AlphaFileNotFound, "Error Reading File", MsgIcon::Critical);
-            return;
-        }
-    }
-    setDestinations(VerifiedDestinations(s));
-    listDescribesOtherTables_ = running.has_value();
-    restoreRunningTables();
-    panel_.view.messageBox(LocationVerified, "Server Location Verified", MsgIcon::Exclamation);
+    auto entries = VerifyServerLocation(panel_, chosenServerPath());
+    if (!entries) return;
+    setDestinations(std::move(*entries));
+    // The list shows the directory's destinations, not the running tables',
+    // and its selection is the destination OK puts under control.
+    listDescribesOtherTables_ = true;
+    destinationChosen_ = true;
     cmdOk_->setEnabled(true);
     cmboOutputSelect_->setEnabled(true);
     ChkHideInhibits_->setEnabled(true);
@@ -513,153 +465,69 @@ void SetupDialog::verify() {
 }
 
 // --- OK ---
-// Each step stores what it accepted at once; a step that shows a message ends
-// OK with the dialog open and the earlier steps' settings in effect.
+
+SetupInput SetupDialog::gathered() const {
+    SetupInput in;
+    in.tcpIpMode = optTCPIP_->isChecked();
+    in.ipAddress = fromQt(txtIP_->text());
+    in.ipPort = fromQt(txtIpPort_->text());
+    in.ipPassword = fromQt(txtPassword_->text());
+    in.pollPeriod = fromQt(txtPollRate_->text());
+    in.refreshRate = fromQt(txtRefresh_->text());
+    in.timeOut = fromQt(txtTimeOut_->text());
+    in.ipTimeOut = fromQt(txtIPTimeOut_->text());
+    if (!in.tcpIpMode) in.serverPath = chosenServerPath();
+    if (const DestinationEntry* chosen = chosenEntry(); destinationChosen_ && chosen && chosen->isDestination())
+        in.destination = chosen->number;
+    in.hideInhibits = ChkHideInhibits_->isChecked();
+    in.stayOnTop = chkStayOnTop_->isChecked();
+    in.tcpBackup = pendingTcpBackup_;
+    in.fileBackup = pendingFileBackup_;
+    return in;
+}
 
 void SetupDialog::ok() {
-    // Checked first, so a refused password leaves every setting as it was.
-    if (!AcceptStorablePassword(panel_.view, fromQt(txtPassword_->text()), PasswordKind::Ip)) {
-        txtPassword_->setFocus();
-        txtPassword_->selectAll();
+    const SetupOutcome outcome = ApplySetup(panel_, gathered());
+    if (outcome.ipAddress) txtIP_->setText(toQt(*outcome.ipAddress));
+    if (!outcome.accepted) {
+        showRefused(outcome.refused);
         return;
     }
-    if (optTCPIP_->isChecked()) {
-        if (!acceptIpSettings()) return;
-    } else {
-        leaveIpMode();
-    }
-    if (!acceptTimings()) return;
-    panel_.state.IpPassword = fromQt(txtPassword_->text());
-    if (inFileMode(panel_.state) && !AcceptStorablePath(chosenServerPath(), panel_.view)) return;
-    if (inFileMode(panel_.state) && !readChosenServerFiles()) return;
-    if (!acceptDestination()) return;
-    showControlledDestination();
-    acceptOptions();
-    if (!WriteIniFile(panel_.state)) {
-        panel_.view.messageBox(IniNotWritten, "Error Writing File", MsgIcon::Critical);
-        return;
-    }
-    programMainTimer();
-    panel_.state.SetupOpen = False;
+    pendingTcpBackup_.reset();
+    pendingFileBackup_.reset();
     accept();
     // Window flags change while hidden: changing them on a shown dialog would
     // hide it and end its modal loop early.
     platform::setZOrder(this, panel_.state.StayOnTop);
-    panel_.view.setZOrder(panel_.state.StayOnTop);
 }
 
-// Address, port and mode; the link is made again only when one of them changed.
-bool SetupDialog::acceptIpSettings() {
-    PanelState& s = panel_.state;
-    PanelView& v = panel_.view;
-
-    const auto checkedAddress = CheckedIpAddress(txtIP_, s.IpAddress, v);
-    if (!checkedAddress) return false;
-    const std::string& address = *checkedAddress;
-    const auto port = CheckedIpPort(txtIpPort_, v);
-    if (!port) return false;
-
-    bool linkChanged = false;
-    const std::int32_t wholePort = *port;
-    if (wholePort != s.IpPort) {
-        s.IpPort = wholePort;
-        DisconnectFromServer(panel_);
-        linkChanged = true;
+// The field to correct gets the focus. A refused address is replaced by the
+// one stored; a destination that is no longer offered brings the list of the
+// current tables back.
+void SetupDialog::showRefused(SetupField field) {
+    QLineEdit* box = nullptr;
+    switch (field) {
+    case SetupField::IpAddress:
+        txtIP_->setText(toQt(panel_.state.IpAddress));
+        box = txtIP_;
+        break;
+    case SetupField::IpPort: box = txtIpPort_; break;
+    case SetupField::IpPassword: box = txtPassword_; break;
+    case SetupField::PollPeriod: box = txtPollRate_; break;
+    case SetupField::RefreshRate: box = txtRefresh_; break;
+    case SetupField::TimeOut: box = txtTimeOut_; break;
+    case SetupField::IpTimeOut: box = txtIPTimeOut_; break;
+    case SetupField::Destination:
+        listCurrentDestinations();
+        cmboOutputSelect_->setFocus();
+        return;
+    case SetupField::ServerDirectory:
+    case SetupField::Backup:
+    case SetupField::None: return;
     }
-    if (address != s.IpAddress) {
-        s.IpAddress = address;
-        DisconnectFromServer(panel_);
-        linkChanged = true;
-    }
-    if (inFileMode(s)) {
-        s.TcpIpMode = True;
-        DisconnectFromServer(panel_);
-        linkChanged = true;
-        s.LinkShown = LinkReport::NotConnected;
-        DrawMainWindow(panel_);
-    }
-    if (linkChanged) ConnectToMainServer(panel_);
-    return true;
-}
-
-void SetupDialog::leaveIpMode() {
-    PanelState& s = panel_.state;
-    if (inFileMode(s)) return;
-    s.TcpIpMode = False;
-    if (!isFalse(s.SalvoMode)) ToggleSalvoMode(panel_);  // salvos exist only over TCP/IP
-    StopConnecting(panel_);
-    DrawMainWindow(panel_);
-}
-
-// All four timings, the hidden frame's too. Poll periods and time-outs beyond
-// a 16-bit count are held in wide fields and work as set.
-bool SetupDialog::acceptTimings() {
-    PanelState& s = panel_.state;
-    PanelView& v = panel_.view;
-    const auto refused = [&](const std::string& text) {
-        v.messageBox(text, "Input Error", MsgIcon::None);
-        return false;
-    };
-
-    const auto pollPeriod = wholeNumberIn(txtPollRate_, 3600);
-    if (!pollPeriod) return refused(Between1And3600);
-    s.IpPollPeriod = *pollPeriod;
-
-    const auto refreshRate = wholeNumberIn(txtRefresh_, 32500);
-    if (!refreshRate) return refused(Between1And32500);
-    s.RefreshRate = *refreshRate;
-    s.TimeOutCycles = computeTimeOutCycles(s.RefreshRate, s.TimeOut);
-
-    const auto timeOut = wholeNumberIn(txtTimeOut_, 3600);
-    if (!timeOut) return refused(Between1And3600);
-    s.TimeOut = *timeOut;
-    s.TimeOutCycles = computeTimeOutCycles(s.RefreshRate, s.TimeOut);
-
-    const auto ipTimeOut = wholeNumberIn(txtIPTimeOut_, 3600);
-    if (!ipTimeOut) return refused(Between1And3600);
-    s.IpTimeOut = *ipTimeOut;
-    return true;
-}
-
-// The reader checks the controlled destination against the new tables; it is
-// given the destination the operator chose, not the one being replaced, so a
-// replaced destination that the new server does not use raises no channel error.
-bool SetupDialog::readChosenServerFiles() {
-    PanelState& s = panel_.state;
-    PanelView& v = panel_.view;
-    s.ServerPath = chosenServerPath();
-    ApplyFailover(s, FailoverEvent::ConnectRequested, SwitchReason::ConnectRequested);  // the main directory first
-    s.FilesFailedOver = false;
-    const std::int32_t replacedOutput = s.OutputChannel;
-    if (const DestinationEntry* chosen = chosenEntry(); chosen && chosen->isDestination())
-        s.OutputChannel = chosen->number;
-    if (!ReadServerFiles(panel_)) {
-        s.OutputChannel = replacedOutput;
-        s.ServerPath.clear();
-        s.LinkShown = LinkReport::NotConnected;
-        s.DestinationShown = DestinationReport::NotConnected;
-        s.ServerLossShown = false;
-        DrawMainWindow(panel_);
-        v.messageBox(ServerFilesUnreadable, "Error Reading File", MsgIcon::Critical);
-        return false;
-    }
-    s.TimeOutCycles = computeTimeOutCycles(s.RefreshRate, s.TimeOut);
-    return true;
-}
-
-// The chosen entry names the destination to control. "Not Connected" names
-// none: the configured destination stays until the switcher's tables are known.
-bool SetupDialog::acceptDestination() {
-    PanelState& s = panel_.state;
-    const DestinationEntry* chosen = chosenEntry();
-    if (!chosen) {
-        panel_.view.messageBox(NoDestination, "Destination Error", MsgIcon::Exclamation);
-        return false;
-    }
-    if (!chosen->isDestination()) return true;
-    s.DestIndex = chosen->position;
-    s.OutputChannel = chosen->number;
-    return true;
+    if (!box->isVisible()) return;  // a field of the mode not shown keeps the focus where it is
+    box->setFocus();
+    box->selectAll();
 }
 
 const DestinationEntry* SetupDialog::chosenEntry() const {
@@ -668,34 +536,14 @@ const DestinationEntry* SetupDialog::chosenEntry() const {
     return &destinations_[static_cast<std::size_t>(entry)];
 }
 
-void SetupDialog::showControlledDestination() {
-    PanelState& s = panel_.state;
-    if (!inFileMode(s) && !isTrue(s.SwitcherLinkOk)) return;
-    s.DestinationShown = DestinationReport::Named;
-    DisplayCurrentInput(panel_, true);
-}
-
-void SetupDialog::acceptOptions() {
-    PanelState& s = panel_.state;
-    s.StayOnTop = chkStayOnTop_->isChecked() ? ZOrderTopMost : ZOrderNotTopMost;
-    s.HideInhibits = toVb(ChkHideInhibits_->isChecked());
-}
-
-void SetupDialog::programMainTimer() {
-    const PanelState& s = panel_.state;
-    PanelView& v = panel_.view;
-    if (inFileMode(s))
-        v.setTimerInterval(MainTimer::FileCheck, s.RefreshRate);
-    else
-        v.setTimerInterval(MainTimer::FileCheck, std::int64_t{s.IpPollPeriod} * 1000);
-    DrawMainWindow(panel_);
-}
-
 // --- Cancel ---
 // Nothing to restore: the settings change only on OK, and the next showing
-// loads the controls from the panel state again.
+// loads the controls from the panel state again. Backups entered since the
+// dialog opened are dropped with it.
 void SetupDialog::reject() {
     tag_ = "False";
+    pendingTcpBackup_.reset();
+    pendingFileBackup_.reset();
     panel_.state.SetupOpen = False;
     QDialog::reject();
 }

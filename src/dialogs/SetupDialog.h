@@ -4,7 +4,7 @@
 #pragma once
 
 #include "ground/Panel.h"
-#include "dialogs/DestinationList.h"
+#include "operations/SetupApply.h"
 
 #include <QDialog>
 
@@ -55,6 +55,8 @@ private:
 
     // destination list
     void setDestinations(std::vector<DestinationEntry> entries);
+    void listCurrentDestinations();
+    void selectDestination(std::int32_t number);
     void listRunningDestinations();
     void destinationChosen(int entry);
     const DestinationEntry* chosenEntry() const;  // null for an empty list
@@ -68,23 +70,23 @@ private:
     void verify();
     void editBackupServer();
 
-    // OK, step by step; each returns false when it has shown a message
+    // OK: what the operator entered goes to ApplySetup; the dialog shows the outcome.
+    SetupInput gathered() const;
     void ok();
-    bool acceptIpSettings();
-    void leaveIpMode();
-    bool acceptTimings();
-    bool readChosenServerFiles();
-    bool acceptDestination();
-    void showControlledDestination();
-    void acceptOptions();
-    void programMainTimer();
+    void showRefused(SetupField field);
 
     Panel& panel_;
     std::string tag_;
     std::vector<DestinationEntry> destinations_;
-    // The list shows a verified directory's destinations while the panel
-    // keeps running on the server module's tables.
+    // The list shows a verified directory's destinations, not the tables
+    // the panel runs on.
     bool listDescribesOtherTables_ = false;
+    // The selected entry is the operator's choice (or Verify's proposal),
+    // not only the destination already under control.
+    bool destinationChosen_ = false;
+    // Backups entered with "Backup Server..."; OK applies them.
+    std::optional<BackupInput> pendingTcpBackup_;
+    std::optional<BackupInput> pendingFileBackup_;
 
     QRadioButton* optTCPIP_ = nullptr;
     QRadioButton* optFile_ = nullptr;

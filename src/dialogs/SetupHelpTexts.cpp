@@ -9,6 +9,11 @@ const std::string SetupHelpInitialText =
     "the verify button and then select the destination (output) which will be controlled and set the Stay On Top "
     "option.";
 
+const char* const PollRateToolTip = "Seconds between polls of the TRQ Server Module";
+const char* const IpTimeOutToolTip = "Polls left unanswered before the link to the TRQ Server Module is dropped";
+const char* const RefreshRateToolTip = "Milliseconds between reads of the server's .ndf files";
+const char* const FileTimeOutToolTip = "Seconds without readable .ndf files before the server counts as lost";
+
 std::string SetupHelpText(SetupHelpTopic topic, bool tcpIpSelected) {
     switch (topic) {
         case SetupHelpTopic::FileMode:
@@ -39,15 +44,15 @@ std::string SetupHelpText(SetupHelpTopic topic, bool tcpIpSelected) {
                    "enter the required password.";
         case SetupHelpTopic::TimeOut:
             return tcpIpSelected
-                       ? "Enter the Time Out period in seconds.  This is the length of time the Routelet will wait "
-                         "before disconnecting from the Server Module when it fails to respond to its polls."
+                       ? "Enter the Time Out period in polls.  This is the number of polls the Routelet will leave "
+                         "unanswered before disconnecting from the Server Module when it fails to respond to its polls."
                        : "Enter the Time Out period in seconds.  This is the length of time the Routelet will wait "
                          "before it considers it has been disconnected from the switcher when it is unable to find "
                          "or access the .ndf files.";
         case SetupHelpTopic::RefreshRate:
             return tcpIpSelected ? "Enter the Refresh Rate in seconds.  This is how often the Routelet will poll the "
                                    "Server Module. "
-                                 : "Enter the Refresh Rate in seconds.  This is how often the Routelet reads the .ndf "
+                                 : "Enter the Refresh Rate in milliseconds.  This is how often the Routelet reads the .ndf "
                                    "files created and maintained by the Server Module. ";
     }
     return {};

@@ -25,4 +25,10 @@ extern const std::string SetupHelpInitialText;
 
 std::string SetupHelpText(SetupHelpTopic topic, bool tcpIpSelected);
 
+// The tool-tips of the timing boxes, each in its box's own unit.
+extern const char* const PollRateToolTip;
+extern const char* const IpTimeOutToolTip;
+extern const char* const RefreshRateToolTip;
+extern const char* const FileTimeOutToolTip;
+
 }  // namespace routelet

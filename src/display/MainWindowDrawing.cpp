@@ -17,13 +17,30 @@ constexpr int HighestKeySelectorValue = LastKeyNumber - FirstKeyNumber;
 
 bool inSalvoMode(const PanelState& s) { return !isFalse(s.SalvoMode); }
 
+// A name as the windows show it: control bytes (a name that begins with NUL
+// would show as nothing) in caret form, "^@" for NUL; the rest as it is.
+std::string visible(const std::string& name) {
+    std::string shown;
+    shown.reserve(name.size());
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            shown.push_back('^');
+            shown.push_back(static_cast<char>(byte ^ 0x40));
+        } else {
+            shown.push_back(c);
+        }
+    }
+    return shown;
+}
+
 std::string sourceEntryName(const PanelState& s, int position) {
-    return inRange(position, s.SourceList.size()) ? s.SourceList[at(position)] : std::string();
+    return inRange(position, s.SourceList.size()) ? visible(s.SourceList[at(position)]) : std::string();
 }
 
 std::string salvoName(const PanelState& s, int salvo) {
     const int position = SalvoListPosition(s, salvo);
-    return position >= 0 ? s.SalvoNames[at(position)] : std::string();
+    return position >= 0 ? visible(s.SalvoNames[at(position)]) : std::string();
 }
 
 // Name of the destination feeding a destination whose entries are all
@@ -31,7 +48,7 @@ std::string salvoName(const PanelState& s, int salvo) {
 bool linkedDestinationName(const PanelState& s, const OutputRec& r, std::string& name) {
     const int position = valueAt<std::int16_t>(s.DestPosition, r.LinkedDests[0], -1);
     if (!inRange(position, s.DestList.size())) return false;
-    name = s.DestList[at(position)];
+    name = visible(s.DestList[at(position)]);
     return true;
 }
 
@@ -79,7 +96,7 @@ std::string presetText(const PanelState& s) {
     if (inSalvoMode(s)) {
         // With no salvo named (no salvos, or none received yet) the first
         // entry shows: empty, or "No Salvos".
-        return s.Preset.salvo == NoEntry ? valueAt(s.SalvoNames, 0) : salvoName(s, s.Preset.salvo);
+        return s.Preset.salvo == NoEntry ? visible(valueAt(s.SalvoNames, 0)) : salvoName(s, s.Preset.salvo);
     }
     return sourceEntryName(s, PresetSourcePosition(s));
 }
@@ -127,7 +144,7 @@ bool controlledDestinationName(const PanelState& s, std::string& name) {
     for (int p = 0; position < 0 && p < count; ++p)
         if (s.DestListNumbers[at(p)] == s.OutputChannel) position = p;
     if (position < 0) return false;
-    name = s.DestList[at(position)];
+    name = visible(s.DestList[at(position)]);
     return true;
 }
 

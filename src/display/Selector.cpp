@@ -147,6 +147,11 @@ void SetPresetToRoutedSource(PanelState& s) {
     if (position >= 0) SetPresetToSourcePosition(s, position);
 }
 
+void PadDisplayListToSources(PanelState& s) {
+    const auto count = static_cast<std::size_t>(std::max(s.NumSources, 0));
+    if (s.DisplayListFlags.size() < count) s.DisplayListFlags.resize(count, '1');
+}
+
 void KeepPresetInTables(PanelState& s) {
     if (s.NoSystem) return;  // the numbers wait for the tables to come back
     const int routed = ListPositionOfRoutedSource(s, RoutedSourceNumber(s));

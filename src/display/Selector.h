@@ -48,6 +48,10 @@ int PresetPosition(const PanelState& s);
 void SetPresetToSourcePosition(PanelState& s, int position);
 // The preset names the routed source when the tables have it as an entry.
 void SetPresetToRoutedSource(PanelState& s);
+// File Mode names read: a display list shorter than the source count is
+// padded with "1" (shown), as over TCP/IP, so every source can be reached.
+void PadDisplayListToSources(PanelState& s);
+
 // After the tables changed: the preset stays on its source while that is
 // still an entry that is offered (or routed); otherwise it moves to the
 // routed source when that is offered, else to the first offered entry; with

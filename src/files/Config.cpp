@@ -354,9 +354,13 @@ bool ReadIniFile(Panel& panel) {
 
     const fs::path displayListPath = appFile(s, DisplayListFileName);
     if (!readDisplayListFile(displayListPath, s)) {
-        // The configuration itself was sound; only the display list is kept out of the way.
+        // The configuration itself was sound and stays in force: only the
+        // display list is kept out of the way, and every source is offered
+        // until the operator edits the list again.
         setAside(displayListPath);
-        return false;
+        s.DisplayListFlags.assign(static_cast<std::size_t>(std::max(0, s.NumSources)), '1');
+        if (trace::enabled()) trace::line("DisplayList.dat could not be read; set aside, every source offered");
+        panel.view.messageBox(DisplayListUnreadableText, DisplayListUnreadableTitle, MsgIcon::Exclamation);
     }
     return true;
 }

@@ -14,12 +14,19 @@ inline constexpr const char* DisplayListFileName = "DisplayList.dat";
 // (file name + this suffix), so it is not read again but nothing is lost.
 inline constexpr const char* SetAsideSuffix = ".bad";
 
+inline const std::string DisplayListUnreadableTitle = "Display List Error";
+inline const std::string DisplayListUnreadableText =
+    "The display list file DisplayList.dat could not be read. It has been set aside as DisplayList.dat.bad.\r"
+    "Every source is offered until the display list is edited again (File > Edit Display List).";
+
 // Reads the configuration and then the display list into the panel state and
 // applies the timer period, status panel 3 and the z-order to the window.
 // False for a missing file and for one that failed to read; a file that
 // failed to read is renamed with SetAsideSuffix (replacing an older one) and
 // made readable by its owner only. Periods and time-outs below 1 are read as
-// 1 (noted in the trace).
+// 1 (noted in the trace). A display list file that fails to read is set aside
+// the same way, but the configuration stays read: every source is offered and
+// the operator is told (DisplayListUnreadableText).
 bool ReadIniFile(Panel& panel);
 // Saves the display list, then writes the whole configuration (readable and
 // writable by its owner only, from its creation on) through a temporary file,

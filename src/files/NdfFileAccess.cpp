@@ -7,12 +7,11 @@
 namespace routelet::ndf {
 
 std::optional<std::string> FileTimeText(const std::filesystem::path& file) {
-    std::error_code error;
-    const auto time = std::filesystem::last_write_time(file, error);
-    if (error) return std::nullopt;
+    const auto time = platform::LastWriteTime(file);
+    if (!time) return std::nullopt;
     // The clock's raw tick count: exact, and never converted through another
     // clock, where far-off times could overflow.
-    return std::to_string(time.time_since_epoch().count());
+    return std::to_string(time->time_since_epoch().count());
 }
 
 bool SameFileTime(const std::string& a, const std::string& b) {

@@ -36,6 +36,8 @@ public:
     // fills all of `into` or fails.
     std::optional<std::size_t> length();
     bool readNext(std::span<std::uint8_t> into);
+    // Reading goes on from `offset`.
+    bool seekTo(std::uint64_t offset) { return file_.seek(offset); }
 
 private:
     platform::File file_;

@@ -202,24 +202,24 @@ std::optional<InhibitShape> ReadLinhbtShape(ByteView bytes) {
 
 void LinhbtCellReader::feed(ByteView cells) {
     constexpr std::uint8_t InhibitedCell = '1';
-    while (!cells.empty() && row_ < shape_.rows && shape_.cols > 0) {
-        const std::size_t take = std::min(static_cast<std::size_t>(shape_.cols - col_), cells.size());
-        collectInhibitedRuns(cells.first(take), InhibitedCell, col_, runs_);
+    while (!cells.empty() && at_.row < shape_.rows && shape_.cols > 0) {
+        const std::size_t take = std::min(static_cast<std::size_t>(shape_.cols - at_.col), cells.size());
+        collectInhibitedRuns(cells.first(take), InhibitedCell, at_.col, at_.runs);
         cells = cells.subspan(take);
-        col_ += static_cast<int>(take);
-        if (col_ == shape_.cols) {
-            out_.writeRow(row_, out_.cols(), runs_);
-            runs_.clear();
-            col_ = 0;
-            ++row_;
+        at_.col += static_cast<int>(take);
+        if (at_.col == shape_.cols) {
+            out_.writeRow(at_.row, out_.cols(), at_.runs);
+            at_.runs.clear();
+            at_.col = 0;
+            ++at_.row;
         }
     }
 }
 
 void LinhbtCellReader::finish() {
-    if (col_ > 0) out_.writeRow(row_, col_, runs_);
-    runs_.clear();
-    col_ = 0;
+    if (at_.col > 0) out_.writeRow(at_.row, at_.col, at_.runs);
+    at_.runs.clear();
+    at_.col = 0;
 }
 
 bool ReadFixedInhbt(ByteView bytes, std::int32_t numSources, std::int32_t numDestinations, InhibitTable& out) {

@@ -91,9 +91,11 @@ std::optional<InhibitShape> ReadLinhbtShape(ByteView bytes);
 // any size, into the rows of `out`, already sized for the shape. A row is
 // written once all its cells are in, with the table's spare column clear;
 // only the character "1" inhibits.
+// Where it stands is kept in `at`, so a read can stop between any two
+// chunks and go on later with a new reader.
 class LinhbtCellReader {
 public:
-    LinhbtCellReader(const InhibitShape& shape, InhibitTable& out) : shape_(shape), out_(out) {}
+    LinhbtCellReader(const InhibitShape& shape, InhibitTable& out, LinhbtCursor& at) : shape_(shape), out_(out), at_(at) {}
     void feed(ByteView cells);
     // Writes the cells read of a row cut short by the end of the input; the
     // rest of that row keeps its cells.
@@ -102,9 +104,7 @@ public:
 private:
     InhibitShape shape_;
     InhibitTable& out_;
-    int row_ = 0;
-    int col_ = 0;
-    std::vector<InhibitRun> runs_;  // inhibited cells of row_ so far
+    LinhbtCursor& at_;
 };
 
 // Fills `out` only once the whole file is known to be good; on failure `out`

@@ -5,10 +5,12 @@
 #include "ground/Failover.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace routelet::ndf {
 
@@ -21,15 +23,26 @@ std::filesystem::path inServerPath(const PanelState& s, const char* fileName) {
 
 enum class FileTime { Absent, Unchanged, Changed };
 
-// Takes the file's time and compares it with the time recorded at the last
-// read; a changed time (or a forced re-read) is recorded before the file is
-// read, so a file that fails to read is not retried until it changes again.
-FileTime takeFileTime(const std::filesystem::path& file, Reread when, std::string& recorded) {
+// A file's time compared with the one recorded at its last good read. The
+// new time is recorded only by a read that succeeds, so a file caught
+// half-written is read again at the next look even when it does not change
+// after that.
+struct FileMark {
+    FileTime state = FileTime::Absent;
+    std::string time;
+};
+
+FileMark takeFileTime(const std::filesystem::path& file, Reread when, const std::string& recorded) {
     const auto now = FileTimeText(file);
-    if (!now) return FileTime::Absent;
-    if (when == Reread::WhenChanged && SameFileTime(recorded, *now)) return FileTime::Unchanged;
-    recorded = *now;
-    return FileTime::Changed;
+    if (!now) return {};
+    if (when == Reread::WhenChanged && SameFileTime(recorded, *now)) return {FileTime::Unchanged, {}};
+    return {FileTime::Changed, *now};
+}
+
+// Records the mark when the read succeeded and passes the result on.
+Load recordIfRead(Load result, const FileMark& mark, std::string& recorded) {
+    if (result != Load::Failed) recorded = mark.time;
+    return result;
 }
 
 std::string defaultSourceName(int number) {
@@ -109,12 +122,12 @@ Load LoadNames(PanelState& s, Reread when) {
                                      {"Alpha.ndf", FixedAlphaSize, ReadFixedAlpha}};
     for (const Format& format : formats) {
         const auto file = inServerPath(s, format.fileName);
-        const FileTime time = takeFileTime(file, when, s.AlphaFileTime);
-        if (time == FileTime::Absent) continue;
-        if (time == FileTime::Unchanged) return Load::Unchanged;
+        const FileMark mark = takeFileTime(file, when, s.AlphaFileTime);
+        if (mark.state == FileTime::Absent) continue;
+        if (mark.state == FileTime::Unchanged) return Load::Unchanged;
         const auto bytes = ReadFileBytes(file, format.maxBytes);
         if (!bytes) return Load::Failed;
-        return storeNames(s, format.read(*bytes));
+        return recordIfRead(storeNames(s, format.read(*bytes)), mark, s.AlphaFileTime);
     }
     return Load::Absent;
 }
@@ -125,13 +138,15 @@ Load loadCrosspointsFrom(PanelState& s, ByteFile& file, bool variableFormat, Rer
     const auto counter = file.firstByte();
     if (!counter) return Load::Failed;
     if (when == Reread::WhenChanged && *counter == s.XptMapCounter) return Load::Unchanged;
-    s.XptMapCounter = *counter;
 
     const auto bytes = file.readAll(variableFormat ? MaxLxptmapSize : FixedXptmapSize);
     if (!bytes) return Load::Failed;
     auto map = variableFormat ? ReadLxptmap(*bytes, s.NumSources) : ReadFixedXptmap(*bytes, s.NumDestinations);
     if (!map) return Load::Failed;
     s.Crosspoints = std::move(*map);
+    // The counter of the map actually read: a map caught while the server
+    // rewrote it is read again at the next look.
+    s.XptMapCounter = bytes->empty() ? *counter : (*bytes)[0];
     return Load::Read;
 }
 
@@ -158,20 +173,28 @@ void sizeForShape(InhibitTable& map, const InhibitShape& shape) {
         map.clearRow(shape.rows);
 }
 
+// The shape of a linhbt.ndf whose length holds all its cells.
+std::optional<InhibitShape> completeShape(ByteFile& file) {
+    const auto length = file.length();
+    std::uint8_t header[LinhbtHeaderSize];
+    if (!length || *length < LinhbtHeaderSize || !file.readNext(header)) return std::nullopt;
+    const auto shape = ReadLinhbtShape(header);
+    if (!shape || *length - LinhbtHeaderSize < shape->cells()) return std::nullopt;
+    return shape;
+}
+
 // The inhibit map can be hundreds of millions of cells: its characters are
 // converted in chunks straight from the file into the table, with no copy of
 // the whole file. The length is checked against the shape before the table
 // is sized; a file cut short while it is read fails with the cells read so far.
 bool readLinhbtFile(const std::filesystem::path& path, InhibitTable& map) {
     ByteFile file(path);
-    const auto length = file.length();
-    std::uint8_t header[LinhbtHeaderSize];
-    if (!length || *length < LinhbtHeaderSize || !file.readNext(header)) return false;
-    const auto shape = ReadLinhbtShape(header);
-    if (!shape || *length - LinhbtHeaderSize < shape->cells()) return false;
+    const auto shape = completeShape(file);
+    if (!shape) return false;
 
     sizeForShape(map, *shape);
-    LinhbtCellReader cells(*shape, map);
+    LinhbtCursor cursor;
+    LinhbtCellReader cells(*shape, map, cursor);
     constexpr std::size_t Chunk = 64 * 1024;
     std::vector<std::uint8_t> buffer(std::min(Chunk, shape->cells()));
     for (std::size_t cell = 0; cell < shape->cells(); cell += buffer.size()) {
@@ -185,21 +208,100 @@ bool readLinhbtFile(const std::filesystem::path& path, InhibitTable& map) {
     return true;
 }
 
+// ---- a large linhbt.ndf, a slice per call ----
+
+void stopSlicedRead(PanelState& s) {
+    InhibitFileRead none;
+    std::swap(s.InhibitReading, none);  // gives the half-built map's memory back
+}
+
+// Reads slices until the file is done or the budget is spent.
+Load continueSlicedRead(PanelState& s, std::chrono::microseconds budget) {
+    InhibitFileRead& r = s.InhibitReading;
+    const InhibitShape shape{r.rows, r.cols};
+    ByteFile file(r.path);
+    const auto current = completeShape(file);
+    if (!current || current->rows != r.rows || current->cols != r.cols || !file.seekTo(LinhbtHeaderSize + r.cellsRead)) {
+        stopSlicedRead(s);
+        return Load::Failed;
+    }
+    LinhbtCellReader cells(shape, r.staged, r.cursor);
+    std::vector<std::uint8_t> buffer(InhibitSliceCells);
+    const auto deadline = std::chrono::steady_clock::now() + budget;
+    while (r.cellsRead < shape.cells()) {
+        const std::span<std::uint8_t> chunk(buffer.data(), std::min<std::size_t>(buffer.size(), shape.cells() - r.cellsRead));
+        if (!file.readNext(chunk)) {
+            stopSlicedRead(s);
+            return Load::Failed;
+        }
+        cells.feed(chunk);
+        r.cellsRead += chunk.size();
+        if (std::chrono::steady_clock::now() >= deadline) break;
+    }
+    if (r.cellsRead < shape.cells()) return Load::InProgress;
+    s.InhibitMap = std::move(r.staged);
+    s.InhibitFileTime = r.fileTime;
+    stopSlicedRead(s);
+    return Load::Read;
+}
+
+Load beginSlicedRead(PanelState& s, const std::filesystem::path& path, const FileMark& mark,
+                     std::chrono::microseconds budget) {
+    ByteFile file(path);
+    const auto shape = completeShape(file);
+    if (!shape) return Load::Failed;
+    if (shape->cells() <= InhibitSliceCells)
+        return recordIfRead(readLinhbtFile(path, s.InhibitMap) ? Load::Read : Load::Failed, mark, s.InhibitFileTime);
+    InhibitFileRead& r = s.InhibitReading;
+    r.active = true;
+    r.path = path.string();
+    r.fileTime = mark.time;
+    r.rows = shape->rows;
+    r.cols = shape->cols;
+    r.staged.resize(shape->rows + 1, shape->cols + 1);
+    return continueSlicedRead(s, budget);
+}
+
+// The read under way still has the file it began with, unchanged.
+bool slicedReadStillValid(const PanelState& s, const std::filesystem::path& path) {
+    const InhibitFileRead& r = s.InhibitReading;
+    if (r.path != path.string()) return false;
+    const auto now = FileTimeText(path);
+    return now && SameFileTime(*now, r.fileTime);
+}
+
 }  // namespace
 
-Load LoadInhibits(PanelState& s, Reread when) {
+Load LoadInhibitsInSlices(PanelState& s, Reread when, std::chrono::microseconds budget) {
     const auto variable = inServerPath(s, "linhbt.ndf");
-    switch (takeFileTime(variable, when, s.InhibitFileTime)) {
+    if (s.InhibitReading.active) {
+        if (slicedReadStillValid(s, variable)) return continueSlicedRead(s, budget);
+        stopSlicedRead(s);
+    }
+    const FileMark mark = takeFileTime(variable, when, s.InhibitFileTime);
+    if (mark.state == FileTime::Changed) return beginSlicedRead(s, variable, mark, budget);
+    return LoadInhibits(s, when);
+}
+
+Load LoadInhibits(PanelState& s, Reread when) {
+    if (s.InhibitReading.active) stopSlicedRead(s);
+    const auto variable = inServerPath(s, "linhbt.ndf");
+    const FileMark variableMark = takeFileTime(variable, when, s.InhibitFileTime);
+    switch (variableMark.state) {
     case FileTime::Unchanged: return Load::Unchanged;
-    case FileTime::Changed: return readLinhbtFile(variable, s.InhibitMap) ? Load::Read : Load::Failed;
+    case FileTime::Changed:
+        return recordIfRead(readLinhbtFile(variable, s.InhibitMap) ? Load::Read : Load::Failed, variableMark,
+                            s.InhibitFileTime);
     case FileTime::Absent: break;
     }
     const auto fixed = inServerPath(s, "Inhbt.ndf");
-    switch (takeFileTime(fixed, when, s.InhibitFileTime)) {
+    const FileMark fixedMark = takeFileTime(fixed, when, s.InhibitFileTime);
+    switch (fixedMark.state) {
     case FileTime::Unchanged: return Load::Unchanged;
     case FileTime::Changed: {
         const auto bytes = ReadFileBytes(fixed, FixedInhbtSize);
-        return bytes && ReadFixedInhbt(*bytes, s.NumSources, s.NumDestinations, s.InhibitMap) ? Load::Read : Load::Failed;
+        const bool read = bytes && ReadFixedInhbt(*bytes, s.NumSources, s.NumDestinations, s.InhibitMap);
+        return recordIfRead(read ? Load::Read : Load::Failed, fixedMark, s.InhibitFileTime);
     }
     case FileTime::Absent: break;
     }
@@ -208,7 +310,8 @@ Load LoadInhibits(PanelState& s, Reread when) {
 
 Load LoadStatus(PanelState& s, Reread when) {
     const auto file = inServerPath(s, "Status.ndf");
-    switch (takeFileTime(file, when, s.StatusFileTime)) {
+    const FileMark mark = takeFileTime(file, when, s.StatusFileTime);
+    switch (mark.state) {
     case FileTime::Absent: return Load::Absent;
     case FileTime::Unchanged: return Load::Unchanged;
     case FileTime::Changed: break;
@@ -216,7 +319,7 @@ Load LoadStatus(PanelState& s, Reread when) {
     const auto status = ByteFile(file).firstByte();
     if (!status) return Load::Failed;
     s.StatusByte = *status;
-    return Load::Read;
+    return recordIfRead(Load::Read, mark, s.StatusFileTime);
 }
 
 bool RebuildSourcePositions(PanelState& s) {

@@ -5,12 +5,13 @@
 // For each table the variable-size file (name beginning with "l") is read
 // when it exists, the fixed 256-channel one only when it does not. A table is
 // replaced only by a file read completely; the file's change marker (time
-// text or counter byte) is recorded before the read, so a bad file is not
-// read again until it changes.
+// text or counter byte) is recorded only with a read that succeeded, so a
+// file caught while the server rewrote it is read again at the next look.
 #pragma once
 
 #include "ground/PanelState.h"
 
+#include <chrono>
 #include <optional>
 
 namespace routelet::ndf {
@@ -21,6 +22,7 @@ enum class Load {
     Absent,        // neither file of the table exists
     Failed,        // a file exists but could not be read completely
     CountBelowOne, // names only: a count below 1, stored as read (see LoadNames)
+    InProgress,    // inhibits only: a large file is being read a slice per call
 };
 
 // Always: read whatever the markers say (a full load, or a cycle while the
@@ -40,8 +42,17 @@ struct CrosspointLoad {
 // Crosspoint map (lxptmap.ndf / Xptmap.ndf); the counter byte is the marker.
 CrosspointLoad LoadCrosspoints(PanelState& s, Reread when);
 
-// Inhibit map (linhbt.ndf / Inhbt.ndf).
+// Inhibit map (linhbt.ndf / Inhbt.ndf), read whole before it returns.
 Load LoadInhibits(PanelState& s, Reread when);
+
+// As LoadInhibits, for the refresh cycle: a linhbt.ndf of more than
+// InhibitSliceCells cells is read over several calls, each stopping once it
+// has spent `budget` (after at least one slice), so the window answers
+// between them. Meanwhile the panel keeps its map and the result is
+// InProgress; the call that reads the last cells puts the new map in place
+// and gives Read. A file that changes or goes away meanwhile is begun again.
+constexpr std::size_t InhibitSliceCells = 1024 * 1024;
+Load LoadInhibitsInSlices(PanelState& s, Reread when, std::chrono::microseconds budget);
 
 // Status.ndf: its first byte into StatusByte.
 Load LoadStatus(PanelState& s, Reread when);

@@ -64,6 +64,7 @@ void showFirstDisplay(Panel& panel) {
     s.NoSystem = false;
     s.ServerLossShown = false;
     s.DestinationShown = DestinationReport::Named;
+    PadDisplayListToSources(s);
     SetPresetToRoutedSource(s);
     DrawMainWindow(panel);
 }

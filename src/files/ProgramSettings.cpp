@@ -70,7 +70,7 @@ void ReadBackupSettings(PanelState& s) {
     const auto ini = IniFile::load(settingsPath(s.AppDir));
     if (!ini) return;
     auto text = [&](const char* key) { return trimmed(ini->value(BackupSection, key).value_or("")); };
-    s.BackupServerPath = text("Server path");
+    s.BackupServerPath = WithDirectorySeparator(text("Server path"));
     const std::string address = text("IP Address");
     if (address.empty()) return;
     const auto port = readPort(text("IP Port"));
@@ -80,6 +80,36 @@ void ReadBackupSettings(PanelState& s) {
     }
     s.BackupIpAddress = address;
     s.BackupIpPort = *port;
+}
+
+std::string WithDirectorySeparator(std::string path) {
+    constexpr char separator = static_cast<char>(fs::path::preferred_separator);
+    if (!path.empty() && path.back() != separator && path.back() != '/') path += separator;
+    return path;
+}
+
+bool SameServerDirectory(const std::string& a, const std::string& b) {
+    if (a.empty() || b.empty()) return false;
+    if (WithDirectorySeparator(a) == WithDirectorySeparator(b)) return true;
+    std::error_code ec;
+    return fs::equivalent(fs::path(a), fs::path(b), ec) && !ec;
+}
+
+bool TcpBackupIsMain(const PanelState& s) {
+    return !s.BackupIpAddress.empty() && s.BackupIpAddress == s.IpAddress && s.BackupIpPort == s.IpPort;
+}
+
+bool FileBackupIsMain(const PanelState& s) { return SameServerDirectory(s.BackupServerPath, s.ServerPath); }
+
+void DropBackupsEqualToMain(PanelState& s) {
+    if (TcpBackupIsMain(s)) {
+        if (trace::enabled()) trace::line("routelet.ini: the TCP/IP backup is the main server; no TCP/IP backup");
+        s.BackupIpAddress.clear();
+    }
+    if (FileBackupIsMain(s)) {
+        if (trace::enabled()) trace::line("routelet.ini: the backup directory is the main directory; no File-Mode backup");
+        s.BackupServerPath.clear();
+    }
 }
 
 bool WriteBackupSettings(const PanelState& s) {

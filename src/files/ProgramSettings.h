@@ -23,8 +23,22 @@ inline constexpr const char* ProgramSettingsFileName = "routelet.ini";
 
 // Reads [Backup] into the state. A missing file or section leaves no backup;
 // a backup port that is not a whole number within 1..65535 leaves no TCP/IP
-// backup (noted in the trace).
+// backup (noted in the trace). A backup directory is given its trailing
+// separator when it was stored without one.
 void ReadBackupSettings(PanelState& s);
+// Once the main server is known: a backup that is the main server itself
+// (same address and port, or the same directory) is no backup; it is
+// dropped from the state, noted in the trace, and the file keeps it.
+void DropBackupsEqualToMain(PanelState& s);
+
+// Whether each backup names the main server of its mode.
+bool TcpBackupIsMain(const PanelState& s);
+bool FileBackupIsMain(const PanelState& s);
+// Two server directories are the same when their names are (with or without
+// the trailing separator) or when both name one existing directory.
+bool SameServerDirectory(const std::string& a, const std::string& b);
+// A directory path with a directory separator at its end (empty stays empty).
+std::string WithDirectorySeparator(std::string path);
 // Writes [Backup] from the state. False, with the previous file untouched,
 // when the file cannot be written or a value holds a line break.
 bool WriteBackupSettings(const PanelState& s);

@@ -68,7 +68,8 @@ void fileLoad(const PanelState& s, NdfTable table, ndf::Load result, bool variab
     try {
         switch (result) {
         case ndf::Load::Read: fileLine(std::string(tableText(table, variableFormat)) + " re-read" + readText(s, table)); break;
-        case ndf::Load::Unchanged: break;
+        case ndf::Load::Unchanged:
+        case ndf::Load::InProgress: break;
         case ndf::Load::Absent: missReason() = absentText(table); break;
         case ndf::Load::Failed:
             missReason() = std::string(tableText(table, variableFormat)) + ": could not be read completely";
@@ -98,7 +99,7 @@ void missedCycle(const PanelState& s) noexcept {
 
 void fileEvent(const char* what) noexcept {
     try {
-        fileLine(what);
+        trace::event(std::string("file ") + what);
     } catch (...) {
     }
 }

@@ -47,8 +47,10 @@ const char* SwitchReasonText(SwitchReason reason) {
     return "";
 }
 
-bool HasTcpBackup(const PanelState& s) { return !s.BackupIpAddress.empty(); }
-bool HasFileBackup(const PanelState& s) { return !s.BackupServerPath.empty(); }
+bool HasTcpBackup(const PanelState& s) {
+    return !s.BackupIpAddress.empty() && !(s.BackupIpAddress == s.IpAddress && s.BackupIpPort == s.IpPort);
+}
+bool HasFileBackup(const PanelState& s) { return !s.BackupServerPath.empty() && s.BackupServerPath != s.ServerPath; }
 
 const std::string& ActiveIpAddress(const PanelState& s) { return backupInUse(s) ? s.BackupIpAddress : s.IpAddress; }
 std::int32_t ActiveIpPort(const PanelState& s) { return backupInUse(s) ? s.BackupIpPort : s.IpPort; }
@@ -60,7 +62,7 @@ bool ApplyFailover(PanelState& s, FailoverEvent event, SwitchReason reason) {
     if (next == s.ActiveServer) return false;
     s.ActiveServer = next;
     if (trace::enabled())
-        trace::line(std::string("server switch to the ") + ServerRoleName(next) + " server " + describe(s, next) + ": " +
+        trace::event(std::string("server switch to the ") + ServerRoleName(next) + " server " + describe(s, next) + ": " +
                     SwitchReasonText(reason));
     return true;
 }

@@ -29,7 +29,8 @@ ServerRole NextServer(ServerRole active, bool backupConfigured, FailoverEvent ev
 const char* ServerRoleName(ServerRole role);
 const char* SwitchReasonText(SwitchReason reason);
 
-// Whether a backup is set for the link mode in use.
+// Whether a backup is set for the link mode in use; one that names the main
+// server itself is none (there is nothing to fail over to).
 bool HasTcpBackup(const PanelState& s);
 bool HasFileBackup(const PanelState& s);
 

@@ -46,6 +46,9 @@ public:
     // Bytes the table holds for its cells and row headers.
     std::size_t byteSize() const;
 
+    // Same size and same cells, held the same way.
+    bool operator==(const InhibitTable&) const = default;
+
 private:
     using Word = std::uint16_t;  // a source number, or 16 cells of a bit row
     static constexpr int WordBits = 16;
@@ -53,6 +56,7 @@ private:
     struct Row {
         std::vector<Word> words;  // sorted source numbers, or bits when asBits
         bool asBits = false;
+        bool operator==(const Row&) const = default;
     };
 
     int bitWords() const { return (cols_ + WordBits - 1) / WordBits; }

@@ -8,7 +8,9 @@
 // files and messages carry them.
 #pragma once
 
+#include "ground/InhibitFileRead.h"
 #include "ground/InhibitTable.h"
+#include "ground/RxStream.h"
 
 #include <chrono>
 #include <cstdint>
@@ -164,15 +166,17 @@ struct PanelState {
     VbBool ServerLost = False;
     VbBool SocketConnected = False;
     ServerRole ActiveServer = ServerRole::Main;
-    // TCP/IP with a backup: a connection attempt is under way (neither the
+    // TCP/IP: a connection attempt is under way (neither the
     // connected nor the closed event has come yet).
     bool ConnectAttemptPending = false;
     // TCP/IP with a backup: the operator wants a connection, so a failure
     // moves on to the other server instead of staying disconnected.
     bool FailoverArmed = false;
-    // TCP/IP: the server of this connection has answered a poll. A connection
-    // closed before that counts as a failed attempt, paced like one.
+    // TCP/IP: the server of this connection has answered a poll, and when the
+    // connection came up. A connection closed before an answer, or within a
+    // poll period of opening, counts as a failed attempt, paced like one.
     bool ServerAnswered = false;
+    std::chrono::steady_clock::time_point SocketConnectedAt{};
     // File Mode: the panel moved to the other directory after a loss and no
     // cycle has completed since.
     bool FilesFailedOver = false;
@@ -206,6 +210,8 @@ struct PanelState {
     VbBool SetupOpen = False;
     std::string AlphaFileTime;
     std::string InhibitFileTime;
+    // File Mode: a large inhibit map being read a slice per refresh tick.
+    InhibitFileRead InhibitReading;
     std::string StatusFileTime;
     VbBool LinkInitialised = False;
     std::int32_t UnansweredPolls = 0;
@@ -222,6 +228,9 @@ struct PanelState {
     // connection that has since ended: a message they leave unfinished can
     // never be completed.
     std::size_t RxEarlierConnectionBytes = 0;
+    // The message being decoded as it arrives, if any: its bytes so far have
+    // left RxBuffer already.
+    RxStream RxStreamed;
     TakeWatch Confirmation;
     std::int16_t PresetColor = PaletteLightGrey;
     std::int16_t CurrentColor = PaletteRed;

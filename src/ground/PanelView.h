@@ -47,7 +47,7 @@ public:
     virtual std::string statusText(int panel) const = 0;
     virtual void setStatusText(int panel, const std::string& text) = 0;
 
-    // The take label after the three panels: its text (texts::takeStatus),
+    // The take label under the Source window: its text (texts::takeStatus),
     // red for NotConfirmed; turning to NotConfirmed raises an alert for
     // assistive tools.
     virtual void setTakeStatus(TakeStatus status) = 0;

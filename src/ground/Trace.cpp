@@ -1,5 +1,6 @@
 #include "ground/Trace.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -82,19 +83,26 @@ std::string TimeStamp(std::chrono::system_clock::time_point when) {
     return stamp;
 }
 
+LineRateLimit::LineRateLimit(int perSecond) : written_(static_cast<std::size_t>(std::max(perSecond, 1))) {}
+
+void LineRateLimit::record(Clock::time_point now) {
+    written_[next_] = now;
+    next_ = (next_ + 1) % written_.size();
+    if (filled_ < written_.size()) ++filled_;
+}
+
 bool LineRateLimit::admit(Clock::time_point now) {
-    if (!windowOpen_ || now - windowStart_ >= std::chrono::seconds(1)) {
-        windowOpen_ = true;
-        windowStart_ = now;
-        inWindow_ = 0;
-    }
-    if (inWindow_ >= perSecond_) {
+    // The oldest of the last perSecond lines: once the ring is full, a line
+    // within a second of it would make perSecond + 1 in one second.
+    if (filled_ == written_.size() && now - written_[next_] < std::chrono::seconds(1)) {
         ++leftOut_;
         return false;
     }
-    ++inWindow_;
+    record(now);
     return true;
 }
+
+void LineRateLimit::admitAlways(Clock::time_point now) { record(now); }
 
 std::uint64_t LineRateLimit::takeLeftOut() { return std::exchange(leftOut_, 0); }
 
@@ -113,19 +121,33 @@ void writeHeldLine() noexcept {
     writingHeldLine = false;
 }
 
-void line(std::string_view text) noexcept {
+namespace {
+
+enum class Cap { Applies, Exempt };
+
+void writeLine(std::string_view text, Cap cap) noexcept {
     if (!enabled()) return;
     writeHeldLine();
     try {
         const std::string stamped = stamp(oneLine(text));
         std::lock_guard lock(sinkMutex());
-        if (!rate.admit(LineRateLimit::Clock::now())) return;
+        const auto now = LineRateLimit::Clock::now();
+        if (cap == Cap::Exempt)
+            rate.admitAlways(now);
+        else if (!rate.admit(now))
+            return;
         reportLeftOutLocked();
         writeLocked(stamped);
     } catch (...) {
         // The trace must never disturb the panel.
     }
 }
+
+}  // namespace
+
+void line(std::string_view text) noexcept { writeLine(text, Cap::Applies); }
+
+void event(std::string_view text) noexcept { writeLine(text, Cap::Exempt); }
 
 bool open(const std::string& target, std::string& error) {
     std::lock_guard lock(sinkMutex());

@@ -7,8 +7,11 @@
 // of enabled() and writes nothing. Writing never throws into the caller, and
 // each line is flushed at once so that a crash keeps what came before it.
 // A flood of events cannot flood the disk or stall the window: at most
-// MaxLinesPerSecond lines are written in any one second, and the first line
-// after lines were left out says how many.
+// MaxLinesPerSecond lines are written in any span of one second, and the
+// first line after lines were left out says how many. The connection's own
+// events (connect, drop and its reason, time-out, server switch, a File-Mode
+// server lost or back) are never left out: they are what a reader of the
+// trace looks for after a flood.
 // Callers pass no secrets: the login message is masked before its text gets
 // here (link/TraceSummary).
 #pragma once
@@ -18,29 +21,34 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace routelet::trace {
 
 constexpr int MaxLinesPerSecond = 1000;
 
-// Lets at most `perSecond` lines through in each window of one second; a
-// window opens with the first line after the previous one closed.
+// Lets at most `perSecond` lines through in any span of one second: a line
+// is admitted when fewer than `perSecond` lines were written in the second
+// before it. It remembers the times of the last `perSecond` lines written.
 class LineRateLimit {
 public:
     using Clock = std::chrono::steady_clock;
 
-    explicit LineRateLimit(int perSecond) : perSecond_(perSecond) {}
+    explicit LineRateLimit(int perSecond);
 
     // True when a line at `now` may be written. False counts it as left out.
     bool admit(Clock::time_point now);
+    // Records a line at `now` that is written whatever the limit says.
+    void admitAlways(Clock::time_point now);
     // The number of lines left out since the last call, which resets it.
     std::uint64_t takeLeftOut();
 
 private:
-    int perSecond_;
-    Clock::time_point windowStart_{};
-    int inWindow_ = 0;
-    bool windowOpen_ = false;
+    void record(Clock::time_point now);
+
+    std::vector<Clock::time_point> written_;  // ring of the last perSecond lines' times
+    std::size_t next_ = 0;                     // oldest entry once the ring is full
+    std::size_t filled_ = 0;
     std::uint64_t leftOut_ = 0;
 };
 
@@ -56,6 +64,9 @@ inline bool enabled() noexcept { return detail::on.load(std::memory_order_relaxe
 // Writes the time stamp, a blank, the text and a line end. Control characters
 // in the text become "?", so every event stays one line. Nothing while off.
 void line(std::string_view text) noexcept;
+// As line(), for a connection event: written even while the cap leaves other
+// lines out.
+void event(std::string_view text) noexcept;
 
 // A producer that gathers several events into one line (a run of discarded
 // bytes) registers how to write that line out. The trace calls it before it

@@ -108,7 +108,21 @@ std::string_view RxPending(const PanelState& s) {
     return all.substr(s.RxReadPos);
 }
 
-std::int32_t FindEOM(PanelState& s) {
+std::size_t FirstCommandByte(std::string_view bytes, std::size_t from, std::size_t to) {
+    to = std::min(to, bytes.size());
+    std::size_t i = from;
+    constexpr std::uint64_t highBits = 0x8080808080808080ULL;
+    for (; i + 8 <= to; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + i, sizeof word);
+        if (word & highBits) break;
+    }
+    for (; i < to; ++i)
+        if (isCommandByte(static_cast<std::uint8_t>(bytes[i]))) return i;
+    return std::string_view::npos;
+}
+
+std::int64_t FindEOM(PanelState& s) {
     keepPositionsInside(s);
     const char* data = s.RxBuffer.data();
     const std::size_t size = s.RxBuffer.size();
@@ -118,7 +132,7 @@ std::int32_t FindEOM(PanelState& s) {
         return 0;
     }
     s.RxEomScan = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
-    return static_cast<std::int32_t>(s.RxEomScan - s.RxReadPos + 1);
+    return static_cast<std::int64_t>(s.RxEomScan - s.RxReadPos + 1);
 }
 
 void DiscardFront(PanelState& s, std::int64_t count) {

@@ -40,6 +40,9 @@ public:
 
 inline bool isCommandByte(std::uint8_t b) { return (b & 0x80) != 0; }
 
+// Position of the first byte with bit 7 set in bytes[from, to), or npos.
+std::size_t FirstCommandByte(std::string_view bytes, std::size_t from, std::size_t to);
+
 // high × 128 + low; 0..16383 for two data bytes.
 std::int32_t CombineBytes(std::uint8_t low, std::uint8_t high);
 
@@ -71,8 +74,9 @@ std::string_view RxPending(const PanelState& s);
 // 1-based position, counted from the first pending byte, of the first 255
 // among the pending bytes after the first one; 0 when none has arrived. The
 // search resumes where the previous one stopped, so each byte is looked at
-// once however often this is called while a long message arrives.
-std::int32_t FindEOM(PanelState& s);
+// once however often this is called while a long message arrives. 64 bits:
+// a buffer may hold more than 2 GiB.
+std::int64_t FindEOM(PanelState& s);
 
 // Takes the first count pending bytes off RxBuffer and returns them (all of
 // them when count is at least the pending length).

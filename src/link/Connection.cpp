@@ -19,12 +19,15 @@
 #include "display/Selector.h"
 #include "display/TakeConfirmation.h"
 #include "link/ByteManipulation.h"
+#include "link/Dispatcher.h"
 #include "link/Outbound.h"
 #include "link/RxDrain.h"
 #include "link/TraceSummary.h"
 #include "ground/Failover.h"
 #include "ground/TcpSocket.h"
 
+#include <algorithm>
+#include <chrono>
 #include <exception>
 
 namespace routelet {
@@ -70,6 +73,7 @@ enum class ControlledStatus { Keep, Clear };
 void tearDownConnection(Panel& panel, const char* why, ControlledStatus controlled) {
     TraceLinkEvent(why);
     closeSocket(panel);
+    quietly([&] { EndStreamWithConnection(panel); });
     if (controlled == ControlledStatus::Clear) panel.state.DestinationShown = DestinationReport::None;
     SetSwitcherLink(panel, false);
     resetLinkState(panel.state);
@@ -139,21 +143,29 @@ void moveToOtherServer(Panel& panel, SwitchReason why, NextAttempt when) {
     if (when == NextAttempt::Now) ConnectToServer(panel);
 }
 
-// With a backup and no connection, the tick makes the next attempt instead
-// of polling; an attempt that neither connects nor fails within the time-out
-// counts as failed. True when the tick is used up.
+// While an attempt is under way the tick waits for it instead of polling (a
+// poll on a socket not yet connected would give the attempt up); an attempt
+// that neither connects nor fails within the time-out counts as failed. With
+// a backup and no connection, the tick makes the next attempt. True when the
+// tick is used up.
 bool attemptInsteadOfPoll(Panel& panel) {
     PanelState& s = panel.state;
-    if (!s.FailoverArmed || !HasTcpBackup(s) || isTrue(s.SocketConnected)) return false;
+    if (isTrue(s.SocketConnected)) return false;
+    const bool failover = s.FailoverArmed && HasTcpBackup(s);
     if (!s.ConnectAttemptPending) {
+        if (!failover) return false;
         ConnectToServer(panel);
         return true;
     }
     if (++s.UnansweredPolls <= s.IpTimeOut) return true;
     TraceLinkEvent("connect attempt timed out");
-    closeSocket(panel);
     s.ConnectAttemptPending = false;
     s.UnansweredPolls = 0;
+    if (!failover) {
+        DisconnectFromServer(panel);
+        return true;
+    }
+    closeSocket(panel);
     moveToOtherServer(panel, SwitchReason::ConnectFailed, NextAttempt::NextTick);
     return true;
 }
@@ -171,6 +183,16 @@ void pollOrTimeOut(Panel& panel) {
     }
     ++s.UnansweredPolls;
     SendPoll(panel);
+}
+
+// A connection that ends before its server answered a poll, or within one
+// poll period of opening however far it got, is retried at the pace of
+// failed attempts, not at once: two servers that accept and drop would
+// otherwise pass the panel between them as fast as the network allows.
+bool connectionLasted(const Panel& panel) {
+    const PanelState& s = panel.state;
+    const auto pollPeriod = std::chrono::seconds(std::max<std::int32_t>(s.IpPollPeriod, 1));
+    return s.ServerAnswered && panel.time().now() - s.SocketConnectedAt >= pollPeriod;
 }
 
 // Reads what the socket holds, up to the limit of undecoded bytes.
@@ -192,7 +214,7 @@ void ConnectToServer(Panel& panel) {
     const bool backup = HasTcpBackup(s);
     s.FailoverArmed = true;  // a backup set later still takes over on a failure
     const bool started = panel.socket && panel.socket->connectToHost(address, port);
-    s.ConnectAttemptPending = started && backup;
+    s.ConnectAttemptPending = started;
     s.UnansweredPolls = 0;
     if (started) return;  // the connected or the closed event follows
     TraceLinkEvent("connect attempt could not start");
@@ -258,10 +280,12 @@ void OnSocketConnected(Panel& panel) {
     // Bytes left over from the previous connection: its complete messages
     // are still handled, a message it left unfinished is dropped.
     s.RxEarlierConnectionBytes = RxPending(s).size();
-    if (s.RxEarlierConnectionBytes > 0) panel.view.setTimerEnabled(MainTimer::Decode, true);
+    if (s.RxStreamed.active) s.RxStreamed.fromEarlierConnection = true;
+    if (s.RxEarlierConnectionBytes > 0 || s.RxStreamed.active) panel.view.setTimerEnabled(MainTimer::Decode, true);
     s.SocketConnected = True;
     s.ConnectAttemptPending = false;
     s.ServerAnswered = false;
+    s.SocketConnectedAt = panel.time().now();
     s.UnansweredPolls = 0;
     DrawMainWindow(panel);
     // With a backup the first poll goes out at once, so that after a switch
@@ -281,10 +305,7 @@ void OnSocketDataArrival(Panel& panel) {
 void OnSocketClosed(Panel& panel) {
     PanelState& s = panel.state;
     const bool attemptFailed = s.ConnectAttemptPending;
-    // A server that accepts and drops before answering a poll is tried again
-    // at the pace of failed attempts, not at once: two such servers would
-    // otherwise pass the panel between them as fast as the network allows.
-    const bool answered = s.ServerAnswered;
+    const bool lasted = connectionLasted(panel);
     s.ConnectAttemptPending = false;
     s.ServerAnswered = false;
     tearDownConnection(panel, attemptFailed ? "connect attempt failed" : "connection closed by the server or the network",
@@ -292,7 +313,7 @@ void OnSocketClosed(Panel& panel) {
     if (attemptFailed)
         moveToOtherServer(panel, SwitchReason::ConnectFailed, NextAttempt::NextTick);
     else
-        moveToOtherServer(panel, SwitchReason::Closed, answered ? NextAttempt::Now : NextAttempt::NextTick);
+        moveToOtherServer(panel, SwitchReason::Closed, lasted ? NextAttempt::Now : NextAttempt::NextTick);
 }
 
 void DecodeTick(Panel& panel) {

@@ -7,6 +7,9 @@
 // cut short and is dropped up to that byte. Bytes of an unfinished message
 // are never looked at again while more of it arrives.
 //
+// The inhibit map and the salvo events, which can be far larger than any
+// buffer should hold, are decoded as they arrive instead (link/MessageStream).
+//
 // Two things end an unfinished message before its end byte: growing past the
 // longest message its layout allows (link/MessageBounds.h), and the end of
 // the connection it came over, as nothing a new connection sends can finish
@@ -17,6 +20,7 @@
 #include "link/Connection.h"
 #include "link/Inbound.h"
 #include "link/MessageBounds.h"
+#include "link/MessageStream.h"
 #include "link/Outbound.h"
 #include "link/TraceSummary.h"
 
@@ -32,21 +36,6 @@ constexpr std::uint8_t CmdPoll = 0xF5;
 constexpr std::uint8_t CmdLinkUp = 0xF4;
 constexpr std::uint8_t CmdLinkDown = 0xF1;
 constexpr std::uint8_t CmdIgnored = 0xF3;
-
-// Position of the first byte with bit 7 set in [from, to), or npos.
-std::size_t firstCommandByte(std::string_view bytes, std::size_t from, std::size_t to) {
-    to = std::min(to, bytes.size());
-    std::size_t i = from;
-    constexpr std::uint64_t highBits = 0x8080808080808080ULL;
-    for (; i + 8 <= to; i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes.data() + i, sizeof word);
-        if (word & highBits) break;
-    }
-    for (; i < to; ++i)
-        if (isCommandByte(static_cast<std::uint8_t>(bytes[i]))) return i;
-    return std::string_view::npos;
-}
 
 bool isOneByteMessage(std::uint8_t c) {
     return c == CmdPoll || c == CmdLinkUp || c == CmdLinkDown || c == CmdIgnored;
@@ -73,7 +62,7 @@ void actOnOneByteMessage(Panel& panel, std::uint8_t c) {
     }
 }
 
-bool hasVariableLength(std::uint8_t c) { return c == 0xFC || c == 0xF6 || c == 0xF8 || c == 0xEB; }
+bool hasVariableLength(std::uint8_t c) { return c == 0xFC || c == 0xF6; }
 
 using Handler = void (*)(Panel&, const std::string&);
 
@@ -84,10 +73,9 @@ Handler handlerFor(std::uint8_t c) {
     case 0xFC: return ProcessAlphaTable;
     case 0xF6: return ProcessCrosspointMap;
     case 0xFE: return ProcessTake;
-    case 0xF8: return ProcessInhibitMap;
     case 0xE5: return ProcessSwitcherType;
-    case 0xEB: return ReceiveSalvoEvents;
     default: return nullptr;  // E8, E9, 255 and anything unknown are dropped
+    // F8 and EB are decoded as they arrive (link/MessageStream.h).
     }
 }
 
@@ -97,7 +85,7 @@ std::int64_t asCount(std::size_t n) { return static_cast<std::int64_t>(n); }
 // short: up to the next command byte among the first `within` pending bytes,
 // or all of those.
 void dropUnfinished(PanelState& s, std::string_view pending, std::size_t within, Discard why) {
-    const std::size_t next = firstCommandByte(pending, 1, within);
+    const std::size_t next = FirstCommandByte(pending, 1, within);
     const std::size_t count = next == std::string_view::npos ? std::min(within, pending.size()) : next;
     TraceDiscarded(pending.substr(0, count), why);
     DiscardFront(s, asCount(count));
@@ -105,24 +93,85 @@ void dropUnfinished(PanelState& s, std::string_view pending, std::size_t within,
 
 // The message at the front started over a connection that has ended, and
 // that connection's bytes do not finish it.
-bool leftUnfinishedByEarlierConnection(const PanelState& s, std::int32_t n) {
+bool leftUnfinishedByEarlierConnection(const PanelState& s, std::int64_t n) {
     const std::size_t earlier = s.RxEarlierConnectionBytes;
     return earlier > 0 && (n == 0 || static_cast<std::size_t>(n) > earlier);
 }
 
+void traceStreamEnded(const RxStream& st, const StreamProgress& progress) {
+    if (st.total <= MaxTracedBytes)
+        TraceReceived(st.head);
+    else
+        TraceReceivedStreamed(st.head, st.total, progress.problem);
+}
+
+enum class StreamOutcome { Waiting, Ended, Dropped };
+
+// Gives the message being decoded as it arrives the pending bytes that are
+// its own. A message begun over a connection that has ended takes only that
+// connection's bytes.
+StreamOutcome continueStream(Panel& panel) {
+    PanelState& s = panel.state;
+    RxStream& st = s.RxStreamed;
+    std::string_view bytes = RxPending(s);
+    if (st.fromEarlierConnection) bytes = bytes.substr(0, s.RxEarlierConnectionBytes);
+    const StreamProgress progress = FeedStream(panel, st, bytes);
+    DiscardFront(s, static_cast<std::int64_t>(progress.taken));
+    switch (progress.step) {
+    case StreamStep::Ended:
+        traceStreamEnded(st, progress);
+        ResetStream(st);
+        return StreamOutcome::Ended;
+    case StreamStep::CutShort:
+        TraceDiscardedStream(st.head, st.total, Discard::CutShort);
+        ResetStream(st);
+        return StreamOutcome::Dropped;
+    case StreamStep::NeedMore:
+        if (st.fromEarlierConnection && s.RxEarlierConnectionBytes == 0) {
+            TraceDiscardedStream(st.head, st.total, Discard::EarlierConnection);
+            ResetStream(st);
+            return StreamOutcome::Dropped;
+        }
+        return StreamOutcome::Waiting;
+    }
+    return StreamOutcome::Waiting;
+}
+
+void startStream(PanelState& s, std::uint8_t c) {
+    StartStream(s.RxStreamed, c);
+    s.RxStreamed.fromEarlierConnection = s.RxEarlierConnectionBytes > 0;
+    DiscardFront(s, 1);
+}
+
 }  // namespace
+
+void EndStreamWithConnection(Panel& panel) {
+    PanelState& s = panel.state;
+    if (!s.RxStreamed.active) return;
+    if (!RxPending(s).empty() && continueStream(panel) != StreamOutcome::Waiting) return;
+    TraceDiscardedStream(s.RxStreamed.head, s.RxStreamed.total, Discard::EarlierConnection);
+    ResetStream(s.RxStreamed);
+}
 
 bool ProcessCommand(Panel& panel) {
     PanelState& s = panel.state;
     bool took = false;
     try {
         for (;;) {
+            if (s.RxStreamed.active) {
+                if (RxPending(s).empty()) return took;
+                switch (continueStream(panel)) {
+                case StreamOutcome::Waiting: return true;
+                case StreamOutcome::Ended: return true;
+                case StreamOutcome::Dropped: took = true; continue;
+                }
+            }
             const std::string_view pending = RxPending(s);
             if (pending.empty()) return took;
 
             const auto c = static_cast<std::uint8_t>(pending[0]);
             if (!isCommandByte(c)) {
-                const std::size_t start = firstCommandByte(pending, 0, pending.size());
+                const std::size_t start = FirstCommandByte(pending, 0, pending.size());
                 TraceDiscarded(pending.substr(0, start), Discard::Resynchronisation);
                 DiscardFront(s, start == std::string_view::npos ? asCount(pending.size()) : asCount(start));
                 took = true;
@@ -136,7 +185,13 @@ bool ProcessCommand(Panel& panel) {
                 return true;
             }
 
-            const std::int32_t n = FindEOM(s);
+            if (IsStreamedCommand(c)) {
+                startStream(s, c);
+                took = true;
+                continue;
+            }
+
+            const std::int64_t n = FindEOM(s);
             if (leftUnfinishedByEarlierConnection(s, n)) {
                 dropUnfinished(s, pending, s.RxEarlierConnectionBytes, Discard::EarlierConnection);
                 took = true;
@@ -149,11 +204,11 @@ bool ProcessCommand(Panel& panel) {
                 continue;
             }
 
-            const std::size_t cut = n >= 2 ? firstCommandByte(pending, 1, static_cast<std::size_t>(n) - 1)
+            const std::size_t cut = n >= 2 ? FirstCommandByte(pending, 1, static_cast<std::size_t>(n) - 1)
                                            : std::string_view::npos;
             if (cut != std::string_view::npos) {
                 TraceDiscarded(pending.substr(0, cut), Discard::CutShort);
-                DiscardFront(s, static_cast<std::int64_t>(cut));
+                DiscardFront(s, asCount(cut));
                 took = true;
                 continue;
             }

@@ -10,4 +10,9 @@ namespace routelet {
 // false when the buffer is empty or holds only an unfinished message.
 bool ProcessCommand(Panel& panel);
 
+// The connection has ended. A message being decoded as it arrives takes the
+// bytes that connection left in RxBuffer; when they do not finish it, it is
+// dropped and what it held is given back at once.
+void EndStreamWithConnection(Panel& panel);
+
 }  // namespace routelet

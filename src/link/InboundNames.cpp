@@ -29,6 +29,15 @@ struct NameTable {
 
 void clearPending(PanelState& s, std::int32_t bit) { s.PendingRequests &= ~bit; }
 
+// A crosspoint map may come before the names (the server sends its tables in
+// any order) and is then read against the old counts. "Nothing routed" is
+// stored as the last source number, which a new source count moves.
+void renumberNothingRouted(PanelState& s, std::int32_t sourcesBefore) {
+    const auto before = static_cast<std::int16_t>(sourcesBefore - 1);
+    for (OutputRec& rec : s.Crosspoints)
+        if (rec.SourceCount == 0 && rec.Sources[0] == before) rec.Sources[0] = static_cast<std::int16_t>(s.NumSources - 1);
+}
+
 // The display list keeps one flag per source: new sources are offered, and
 // the list is cut when the switcher now has fewer sources than before. On a
 // switcher with the "- OFF -" source that source has a flag of its own, so
@@ -49,6 +58,7 @@ void applySources(Panel& panel, NameTable& t, std::int32_t count) {
     s.SourcePositionTcp = std::move(t.positions);
     fitDisplayList(s, count);
     if (count != s.NumSources && !(s.PendingRequests & PendingInhibitMap)) SendInfoRequest(panel, PendingInhibitMap);
+    const std::int32_t sourcesBefore = s.NumSources;
     s.NumSources = count;
     // The received names' map, and the "- OFF -" entry at its own number.
     s.SourcePosition = s.SourcePositionTcp;
@@ -58,6 +68,7 @@ void applySources(Panel& panel, NameTable& t, std::int32_t count) {
         s.SourcePosition.push_back(static_cast<std::int16_t>(count));
         s.NumSources = count + 1;
     }
+    if (s.NumSources != sourcesBefore) renumberNothingRouted(s, sourcesBefore);
     // The inhibit map is cleared only when its shape changes; with an
     // unchanged source count it stays valid and no new one is asked for.
     if (s.InhibitMap.rows() != s.NumDestinations || s.InhibitMap.cols() != s.NumSources)
@@ -80,7 +91,11 @@ void applyDestinations(Panel& panel, NameTable& t, std::int32_t count) {
     s.DestPosition = std::move(t.positions);
     if (count != s.NumDestinations) {
         s.InhibitMap.resize(count, s.NumSources);
-        if (!(s.PendingRequests & PendingInhibitMap)) SendInfoRequest(panel, PendingInhibitMap);
+        // A map that came first for more destinations than the panel knew of
+        // was dropped: it is asked for again.
+        std::int32_t ask = count > s.NumDestinations ? PendingXptMap : 0;
+        if (!(s.PendingRequests & PendingInhibitMap)) ask |= PendingInhibitMap;
+        if (ask != 0) SendInfoRequest(panel, ask);
     }
     s.NumDestinations = count;
     s.Crosspoints.resize(static_cast<std::size_t>(count));

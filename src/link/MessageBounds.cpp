@@ -95,6 +95,10 @@ std::uint64_t salvoEvents(const Arrived& m) {
 
 std::uint64_t longest(const Arrived& m) {
     switch (m.at(0)) {
+    case 0xF5:
+    case 0xF4:
+    case 0xF1:
+    case 0xF3: return 1;  // one-byte messages
     case 0x81: return 5;  // device query
     case 0xF2: return 13;  // password request
     case 0xFE: return 9;   // take

@@ -95,7 +95,8 @@ void SendInfoRequest(Panel& panel, std::int32_t mask) {
     message.append(4, '\0');
     AppendTrailer(message);
     SendToSwitcher(panel, message);
-    panel.state.PendingRequests = mask;
+    // Tables asked for earlier and not yet in stay awaited.
+    panel.state.PendingRequests |= mask;
 }
 
 bool SendCrosspointChange(Panel& panel, std::int32_t destination, std::int32_t source) {

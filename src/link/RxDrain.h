@@ -17,7 +17,8 @@ inline constexpr std::chrono::microseconds DefaultDrainBudget{4000};
 inline constexpr std::size_t RxHoldMargin = 1024 * 1024;
 
 // How many undecoded bytes RxBuffer may hold: the longest the message at its
-// front can be, by that message's layout, plus the margin. The receive path
+// front can be, by that message's layout, plus the margin; only the margin
+// when that message is one decoded as it arrives (link/MessageStream.h). The receive path
 // reads no more from the socket while this many are held; the rest waits in
 // the network, which then slows the sender down.
 std::size_t RxHoldLimit(const PanelState& s);

@@ -176,17 +176,19 @@ std::string switcherType(const MessageBytes& m) {
     return "switcher type " + str(m.number(4));
 }
 
+// The salvo count and each salvo's key and record count must come before
+// the checksum; the records are skipped, and bytes after them are ignored.
 std::string salvoEvents(const MessageBytes& m) {
     if (auto p = framingProblem(m)) return ignored("salvo events", *p);
-    if (!m.has(3)) return ignored("salvo events", "wrong length");
+    const std::size_t checksumAt = m.size() - 2;
+    if (checksumAt < 4) return ignored("salvo events", "wrong length");
     const std::int32_t salvos = m.number(2);
     const std::string what = "salvo events, " + counted(salvos, "salvo", "salvos");
     std::size_t pos = 6;
     for (std::int32_t k = 0; k < salvos; ++k) {
-        if (pos + 4 > m.size()) return ignored(what, "wrong length");
+        if (pos + 4 > checksumAt) return ignored(what, "wrong length");
         pos += 4 + static_cast<std::size_t>(m.number(pos + 2)) * 13;
     }
-    if (pos + 2 < m.size()) return ignored(what, "wrong length");
     return what;
 }
 
@@ -348,23 +350,43 @@ void discarded(std::string_view bytes, Discard why) noexcept {
     }
 }
 
+void receivedStreamed(std::string_view head, std::uint64_t total, const char* problem) noexcept {
+    try {
+        const MessageBytes m(head);
+        std::string what = m.byte(0) == 0xF8 ? rangeText(m, "inhibit map")
+                                             : "salvo events, " + counted(m.number(2), "salvo", "salvos");
+        if (problem != nullptr) what = ignored(what, problem);
+        trace::line("rx " + TraceHex(head.substr(0, MaxTracedBytes)) + " ... (" + str(static_cast<long long>(total)) +
+                    " bytes in all) | " + what);
+    } catch (...) {
+    }
+}
+
+void discardedStreamed(std::string_view head, std::uint64_t total, Discard why) noexcept {
+    try {
+        discarded(head, why);
+        discardRun().count += static_cast<std::size_t>(total - std::min<std::uint64_t>(total, head.size()));
+    } catch (...) {
+    }
+}
+
 void linkEvent(const char* what) noexcept {
     try {
-        trace::line(std::string("link ") + what);
+        trace::event(std::string("link ") + what);
     } catch (...) {
     }
 }
 
 void connectAttempt(const std::string& address, std::int32_t port) noexcept {
     try {
-        trace::line("link connect attempt to " + address + " port " + str(port));
+        trace::event("link connect attempt to " + address + " port " + str(port));
     } catch (...) {
     }
 }
 
 void timeOut(std::int64_t unansweredPolls) noexcept {
     try {
-        trace::line("link time-out: " + counted(unansweredPolls, "poll", "polls") + " unanswered");
+        trace::event("link time-out: " + counted(unansweredPolls, "poll", "polls") + " unanswered");
     } catch (...) {
     }
 }

@@ -50,6 +50,8 @@ void received(std::string_view message) noexcept;
 void sent(std::string_view message) noexcept;
 void sendFailed(std::string_view message, const char* why) noexcept;
 void discarded(std::string_view bytes, Discard why) noexcept;
+void receivedStreamed(std::string_view head, std::uint64_t total, const char* problem) noexcept;
+void discardedStreamed(std::string_view head, std::uint64_t total, Discard why) noexcept;
 void linkEvent(const char* what) noexcept;
 void connectAttempt(const std::string& address, std::int32_t port) noexcept;
 void timeOut(std::int64_t unansweredPolls) noexcept;
@@ -66,6 +68,16 @@ inline void TraceSendFailed(std::string_view message, const char* why) noexcept 
 }
 inline void TraceDiscarded(std::string_view bytes, Discard why) noexcept {
     if (trace::enabled()) tracedetail::discarded(bytes, why);
+}
+// A message decoded as it arrived, too long to be traced whole: its first
+// bytes, its length and what became of it (problem: why it was ignored, or
+// nullptr when it was applied).
+inline void TraceReceivedStreamed(std::string_view head, std::uint64_t total, const char* problem) noexcept {
+    if (trace::enabled()) tracedetail::receivedStreamed(head, total, problem);
+}
+// As TraceDiscarded, for such a message: its first bytes and how many in all.
+inline void TraceDiscardedStream(std::string_view head, std::uint64_t total, Discard why) noexcept {
+    if (trace::enabled()) tracedetail::discardedStreamed(head, total, why);
 }
 inline void TraceLinkEvent(const char* what) noexcept {
     if (trace::enabled()) tracedetail::linkEvent(what);

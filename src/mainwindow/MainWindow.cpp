@@ -6,6 +6,7 @@
 #include "display/TakeConfirmation.h"
 #include "operations/Startup.h"
 #include "mainwindow/StatusPanel.h"
+#include "mainwindow/TakeButton.h"
 #include "operations/Take.h"
 #include "mainwindow/UpDownSelector.h"
 #include "dialogs/AboutDialog.h"
@@ -127,13 +128,12 @@ void MainWindow::buildWindow() {
     cmdInSel_->setAccessibleName("Select source");
     cmdInSel_->setFixedWidth(34);
 
-    cmdTake_ = new QPushButton(central);
+    cmdTake_ = new TakeButton(cmdInSel_, central);
     cmdTake_->setObjectName("cmdTake");
     cmdTake_->setToolTip("Takes the currently selected source");
     cmdTake_->setIcon(QIcon(platform::takeButtonPicture(40)));
     cmdTake_->setIconSize(QSize(40, 40));
     cmdTake_->setAccessibleName("Take");
-    cmdTake_->setAutoDefault(false);
     cmdTake_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
 
     // The labels name the two windows for assistive tools.
@@ -150,6 +150,13 @@ void MainWindow::buildWindow() {
     grid->addWidget(cmdInSel_, 0, 3, 2, 1);
     grid->addWidget(cmdTake_, 0, 4, 2, 1);
     grid->addWidget(makeLabel(central, "lblTake", "Take"), 2, 4, Qt::AlignHCenter);
+    // The take label, under the Source window on the row of the Take caption:
+    // there it needs no room of its own, and the status bar's three panels
+    // keep their width while it shows.
+    lblTakeStatus_ = makeLabel(central, "lblTakeStatus", "");
+    lblTakeStatus_->setToolTip("Whether the switcher carried out the last Take");
+    lblTakeStatus_->hide();
+    grid->addWidget(lblTakeStatus_, 2, 2, Qt::AlignCenter);
     setCentralWidget(central);
 
     connect(cmdInSel_, &UpDownSelector::valueChanged, this, [this] { StepSelector(panel_); });
@@ -202,15 +209,6 @@ void MainWindow::buildStatusBar() {
         statusPanels_[i]->setSizePolicy(i == 2 ? QSizePolicy::Ignored : QSizePolicy::Preferred, QSizePolicy::Preferred);
         bar->addWidget(statusPanels_[i], i == 2 ? 1 : 0);
     }
-    // The take label: a plain label after the three panels. It is out of
-    // sight while empty, so that at rest the three panels have the bar's
-    // whole width as before.
-    lblTakeStatus_ = new QLabel(bar);
-    lblTakeStatus_->setObjectName("lblTakeStatus");
-    lblTakeStatus_->setToolTip("Whether the switcher carried out the last Take");
-    lblTakeStatus_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    lblTakeStatus_->hide();
-    bar->addWidget(lblTakeStatus_);
 }
 
 void MainWindow::buildTimers() {

@@ -12,17 +12,11 @@
 
 namespace routelet {
 
-namespace {
-
-// Text a key press types for type-to-find: printable characters without a
-// command modifier (Ctrl and Alt belong to shortcuts and menus).
 bool typesText(const QKeyEvent* event) {
     if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
     const QString text = event->text();
     return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint(); });
 }
-
-}  // namespace
 
 UpDownSelector::UpDownSelector(QWidget* parent) : QWidget(parent) {
     installSelectorAccessibility();

@@ -7,9 +7,14 @@
 
 #include <QWidget>
 
+class QKeyEvent;
 class QToolButton;
 
 namespace routelet {
+
+// Whether a key press types text for type-to-find: printable characters
+// without a command modifier (Ctrl and Alt belong to shortcuts and menus).
+bool typesText(const QKeyEvent* event);
 
 class UpDownSelector : public QWidget {
     Q_OBJECT

@@ -9,6 +9,7 @@
 #include "files/NetworkFiles.h"
 #include "ground/Failover.h"
 
+#include <chrono>
 #include <exception>
 
 namespace routelet {
@@ -34,6 +35,10 @@ enum class Cycle {
 
 bool unreadable(Load result) { return result == Load::Absent || result == Load::Failed; }
 
+// A large inhibit map is read over several ticks, this much of each, so the
+// window answers in between.
+constexpr std::chrono::milliseconds InhibitSliceBudget{40};
+
 // The map was looked at: the Source window follows it at the drawing, and
 // a Take's wait learns that the switcher's state was read after it.
 void noteRoutedSource(Panel& panel) {
@@ -51,6 +56,7 @@ bool takeNewNames(Panel& panel) {
     if (const auto d = ndf::FindFirstDestPosition(s)) s.DestIndex = *d;
     s.NoSystem = false;
     s.DestinationShown = DestinationReport::Named;
+    PadDisplayListToSources(s);
     KeepPresetInTables(s);
     return numbersValid;
 }
@@ -82,6 +88,7 @@ Cycle readChangedFiles(Panel& panel) {
     if (unreadable(map.result)) return Cycle::Missed;
     noteRoutedSource(panel);
 
+    const std::int32_t sourcesBefore = s.NumSources;
     const Load names = TraceLoad(s, NdfTable::Names, ndf::LoadNames(s, when));
     if (unreadable(names)) return Cycle::Missed;
     if (names == Load::CountBelowOne) {
@@ -89,9 +96,15 @@ Cycle readChangedFiles(Panel& panel) {
         KeepPresetInTables(s);
         return Cycle::Ended;
     }
+    if (names == Load::Read && s.NumSources != sourcesBefore && map.variableFormat) {
+        // The variable map was read against the old source count, which gives
+        // the number that stands for "nothing routed": it is read again.
+        const ndf::CrosspointLoad again = TraceLoad(s, ndf::LoadCrosspoints(s, ndf::Reread::Always));
+        if (unreadable(again.result)) return Cycle::Missed;
+    }
     if (names == Load::Read && !takeNewNames(panel)) return Cycle::Missed;
 
-    const Load inhibits = TraceLoad(s, NdfTable::Inhibits, ndf::LoadInhibits(s, when));
+    const Load inhibits = TraceLoad(s, NdfTable::Inhibits, ndf::LoadInhibitsInSlices(s, when, InhibitSliceBudget));
     if (unreadable(inhibits)) return Cycle::Missed;
     if (inhibits == Load::Read) KeepPresetInTables(s);
     s.TablesUnreadAfterLoss = false;
@@ -175,6 +188,11 @@ void ReturnToMainDirectory(Panel& panel) {
     s.SwitcherLinkOk = False;
     showLinkDown(s, false);
     DrawMainWindow(panel);
+}
+
+void PreferWorkingDirectory(PanelState& s) {
+    if (HasFileBackup(s) && !HasNamesFile(ActiveServerPath(s)) && HasNamesFile(s.BackupServerPath))
+        ApplyFailover(s, FailoverEvent::Failed, SwitchReason::FilesLost);
 }
 
 }  // namespace routelet

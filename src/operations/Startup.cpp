@@ -8,10 +8,21 @@
 #include "files/NetworkFiles.h"
 #include "files/ProgramSettings.h"
 #include "link/Connection.h"
+#include "platform/FileAccess.h"
+
+#include <filesystem>
+#include <string_view>
 
 namespace routelet {
 
 namespace {
+
+// A save stopped half-way (the program killed, the machine off) leaves its
+// temporary file beside the configuration; nothing else would ever remove it.
+void removeLeftoversOfStoppedSaves(const std::string& appDir) {
+    const std::string_view savedFiles[] = {ConfigFileName, DisplayListFileName, ProgramSettingsFileName};
+    platform::RemoveLeftoverTemporaryFiles(std::filesystem::path(appDir), savedFiles);
+}
 
 void showNoSystem(Panel& panel) {
     panel.state.NoSystem = true;
@@ -30,11 +41,7 @@ void withoutTopMost(Panel& panel, Step step) {
 void startFileMode(Panel& panel) {
     PanelState& s = panel.state;
     PanelView& v = panel.view;
-    // A main directory without server files while the backup has them: the
-    // panel starts on the backup, as the refresh cycle would move it there
-    // after the time-out anyway, rather than through the loss messages.
-    if (HasFileBackup(s) && !HasNamesFile(ActiveServerPath(s)) && HasNamesFile(s.BackupServerPath))
-        ApplyFailover(s, FailoverEvent::Failed, SwitchReason::FilesLost);
+    PreferWorkingDirectory(s);
     if (ReadServerFiles(panel)) return;
     s.ServerLost = True;
     v.messageBox("Server Files not found", "Error Reading File", MsgIcon::None, MsgButtons::OkCancel);
@@ -58,11 +65,14 @@ void StartUp(Panel& panel, const std::string& appDir) {
 
     InitPanelState(s);
     s.AppDir = appDir;
+    removeLeftoversOfStoppedSaves(appDir);
     ReadBackupSettings(s);
     v.setTimerInterval(MainTimer::FileCheck, s.RefreshRate);
     DrawMainWindow(panel);
 
-    if (!ReadIniFile(panel)) {
+    const bool configured = ReadIniFile(panel);
+    DropBackupsEqualToMain(s);
+    if (!configured) {
         // Unconfigured means File Mode: the TCP/IP menus wait for setup.
         s.TcpIpMode = False;
         DrawMainWindow(panel);

@@ -58,15 +58,12 @@ bool buildCommandFile(std::int16_t switcherType, int source, int destination, Co
     return true;
 }
 
-// Writes the bytes at the start of the file under one open, creating the file
-// when it is absent, so a server scanning the directory never sees it empty;
-// an existing longer file is not shortened. A name that is a symbolic link or
-// anything but a regular file (a FIFO would block the panel) is refused.
+// The server may pick the command up the moment the name appears, so a
+// missing file appears with its bytes; an existing longer file is written in
+// place and keeps its length. A name that is a symbolic link or anything but
+// a regular file (a FIFO would block the panel) is refused.
 bool writeAtStart(const std::filesystem::path& path, const std::string& bytes) {
-    platform::File file = platform::OpenRegularFileForUpdate(path);
-    const bool written = file.write(bytes);
-    const bool closed = file.close();
-    return written && closed;
+    return platform::WriteAtStart(path, bytes);
 }
 
 // Sends the preset's own number. A preset that is not an entry of the

@@ -40,9 +40,7 @@ public:
     bool close();
 
 private:
-    friend File OpenRegularFile(const std::filesystem::path&);
-    friend File OpenRegularFileForUpdate(const std::filesystem::path&);
-    friend File CreateNewPrivateFile(const std::filesystem::path&);
+    friend struct FileOpener;  // the opening functions below
     explicit File(int descriptor) : descriptor_(descriptor) {}
     int descriptor_ = -1;
 };
@@ -51,11 +49,14 @@ private:
 // is not a regular file (a directory, a FIFO, a device) or cannot be opened.
 File OpenRegularFile(const std::filesystem::path& path);
 
-// A regular file for writing from its start, created when missing; an
-// existing file keeps its length and the bytes beyond what is written. Not
-// open when the name is a symbolic link (a file is never written through
-// one), is not a regular file, or cannot be opened.
-File OpenRegularFileForUpdate(const std::filesystem::path& path);
+// Puts `bytes` at the start of the file `path` for another program to pick
+// up, so that it never finds the file empty or half-written. An existing
+// regular file is written in place: it keeps its length and the bytes beyond
+// `bytes`. A missing file is written under a temporary name beside it and then
+// given its name, readable by others as a file created there would be. False
+// when the name is a symbolic link (a file is never written through one), is
+// not a regular file, or the file cannot be written.
+bool WriteAtStart(const std::filesystem::path& path, std::string_view bytes);
 
 // A new file readable and writable by its owner only. Not open when anything,
 // a symbolic link included, already has that name.
@@ -67,5 +68,22 @@ File CreateNewPrivateFile(const std::filesystem::path& path);
 // failure; `path` is then unchanged and no temporary file is left. Temporary
 // files of this target left behind by a killed save are removed.
 bool ReplaceFile(const std::filesystem::path& path, std::string_view bytes);
+
+// When `path` was last written, as finely as the file system keeps it. Not
+// std::filesystem's own on Windows: some of its C++ libraries keep whole
+// seconds there, so two writes in one second would look like one. Nothing
+// when the time cannot be read.
+std::optional<std::filesystem::file_time_type> LastWriteTime(const std::filesystem::path& path);
+
+// Sets that time (any time the file system can hold); false when refused.
+bool SetLastWriteTime(const std::filesystem::path& path, std::filesystem::file_time_type time);
+
+// Removes the temporary files that saves of the files `names` in `directory`
+// (by ReplaceFile) left behind when the program was stopped in the middle of
+// one. A save under way in another instance of the program keeps its file.
+// Anything else in the directory is left alone. Best effort: what cannot be
+// removed stays.
+void RemoveLeftoverTemporaryFiles(const std::filesystem::path& directory,
+                                  std::span<const std::string_view> names);
 
 }  // namespace routelet::platform

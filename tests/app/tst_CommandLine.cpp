@@ -4,6 +4,8 @@
 #include <QtTest>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 using namespace routelet;
 using Action = CommandLine::Action;
@@ -64,11 +66,25 @@ private slots:
         QVERIFY(std::filesystem::is_directory(wanted));
     }
 
-    void programDirUsedWhenWritable() {
+    // An installed program never writes beside itself; a portable copy whose
+    // configuration is already there keeps using it.
+    void programDirUsedOnlyWhenItHoldsTheConfiguration_data() {
+        QTest::addColumn<bool>("configBesideProgram");
+        QTest::newRow("writable program directory without trqntpnl.ini") << false;
+        QTest::newRow("portable copy with trqntpnl.ini") << true;
+    }
+    void programDirUsedOnlyWhenItHoldsTheConfiguration() {
+        QFETCH(bool, configBesideProgram);
         QTemporaryDir program, user;
-        const std::string dir = ResolveAppDir("", program.path().toStdString(), user.path().toStdString() + "/cfg");
-        QCOMPARE(dir, program.path().toStdString() + "/");
-        QVERIFY(!std::filesystem::exists(user.path().toStdString() + "/cfg"));
+        if (configBesideProgram) std::ofstream(program.path().toStdString() + "/trqntpnl.ini") << "[SETUP]\n";
+        const std::string userDir = user.path().toStdString() + "/cfg";
+        const std::string dir = ResolveAppDir("", program.path().toStdString(), userDir);
+        QCOMPARE(dir, configBesideProgram ? program.path().toStdString() + "/" : userDir + "/");
+        QCOMPARE(std::filesystem::exists(userDir), !configBesideProgram);
+        // Nothing was written into the program's directory to find out.
+        const auto entries = std::distance(std::filesystem::directory_iterator(program.path().toStdString()),
+                                           std::filesystem::directory_iterator());
+        QCOMPARE(entries, configBesideProgram ? 1 : 0);
     }
 
     void userDirUsedWhenProgramDirUnusable() {

@@ -1,4 +1,5 @@
 #include "dialogs/AboutDialog.h"
+#include "app/CommandLine.h"
 #include "support/FakeView.h"
 
 #include <QGroupBox>
@@ -57,7 +58,10 @@ private slots:
         QCOMPARE(dialog->findChild<QPushButton*>("cmdAboutquit")->text(), QString("&Ok"));
         QVERIFY(!dialog->findChild<QLabel*>("Image1")->pixmap().isNull());
         showDialog();
-        QCOMPARE(text("lblVersionInfo"), QString("KVR-3 Routelet\nVersion 3.14 - 07/31/2008"));
+        // Regression: the box showed a version of its own, not the program's.
+        const QString printed = QString::fromStdString(VersionText()).trimmed();  // what --version prints
+        QVERIFY(printed.startsWith("routelet "));
+        QCOMPARE(text("lblVersionInfo"), "KVR-3 Routelet\nVersion " + printed.mid(9));
         QTest::mouseClick(dialog->findChild<QPushButton*>("cmdAboutquit"), Qt::LeftButton);
         QVERIFY(!dialog->isVisible());
     }

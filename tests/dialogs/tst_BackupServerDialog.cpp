@@ -1,8 +1,9 @@
-// The backup server dialog with its real widgets, offscreen: the same checks
-// and messages as the main server's, what OK stores, and routelet.ini.
+// The backup server dialog with its real widgets, offscreen: it gathers and
+// checks; the backup takes effect with setup's OK, and setup's Cancel drops it.
 #include "dialogs/BackupServerDialog.h"
 #include "dialogs/DirectoryList.h"
 #include "dialogs/SetupDialog.h"
+#include "operations/BackupApply.h"
 #include "files/ProgramSettings.h"
 #include "support/FakeView.h"
 #include "support/NdfFixtures.h"
@@ -51,42 +52,44 @@ T* child(QWidget* dialog, const char* name) {
 class TestBackupServerDialog : public QObject {
     Q_OBJECT
 private slots:
+    // OK checks as the main server's boxes are checked and hands back what
+    // passed; nothing is stored or written by the dialog itself.
     void addressAndPort_data() {
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("port");
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<QString>("message");
-        QTest::addColumn<QString>("storedAddress");
+        QTest::addColumn<QString>("gathered");
         QTest::newRow("address and port") << "10.0.0.2" << "1251" << true << "" << "10.0.0.2";
         QTest::newRow("normalised as the main one") << "010.000.000.002" << "1251" << true << "" << "10.0.0.2";
         QTest::newRow("empty: no backup") << "" << "" << true << "" << "";
-        QTest::newRow("three parts") << "10.0.0" << "1251" << false << QString::fromStdString(BadIpAddress) << "10.9.9.9";
-        QTest::newRow("port 0") << "10.0.0.2" << "0" << false << QString::fromStdString(BadIpPort) << "10.9.9.9";
-        QTest::newRow("port 65536") << "10.0.0.2" << "65536" << false << QString::fromStdString(BadIpPort) << "10.9.9.9";
+        QTest::newRow("three parts") << "10.0.0" << "1251" << false << QString::fromStdString(BadIpAddress) << "";
+        QTest::newRow("port 0") << "10.0.0.2" << "0" << false << QString::fromStdString(BadIpPort) << "";
+        QTest::newRow("port 65536") << "10.0.0.2" << "65536" << false << QString::fromStdString(BadIpPort) << "";
+        QTest::newRow("the main server") << "10.0.0.1" << "1250" << false << QString::fromStdString(BackupIsMainServer) << "";
     }
     void addressAndPort() {
         QFETCH(QString, address);
         QFETCH(QString, port);
         QFETCH(bool, accepted);
         QFETCH(QString, message);
-        QFETCH(QString, storedAddress);
+        QFETCH(QString, gathered);
         Rig r;
         r.state.BackupIpAddress = "10.9.9.9";
-        BackupServerDialog dialog(r.panel, true);
+        BackupServerDialog dialog(r.panel, true, {"10.0.0.1", "1250", {}});
         child<QLineEdit>(&dialog, "txtBackupIP")->setText(address);
         child<QLineEdit>(&dialog, "txtBackupIpPort")->setText(port);
         child<QPushButton>(&dialog, "cmdOk")->click();
 
         QCOMPARE(dialog.result() == QDialog::Accepted, accepted);
-        QCOMPARE(QString::fromStdString(r.state.BackupIpAddress), storedAddress);
+        QCOMPARE(r.state.BackupIpAddress, std::string("10.9.9.9"));
+        QVERIFY(!QFile::exists(QString::fromStdString(r.state.AppDir + "routelet.ini")));
         if (accepted) {
             QVERIFY(r.view.messages.empty());
-            QCOMPARE(QString::fromStdString(r.saved().BackupIpAddress), storedAddress);
-            if (!storedAddress.isEmpty()) QCOMPARE(r.saved().BackupIpPort, 1251);
+            QCOMPARE(QString::fromStdString(dialog.gathered().ipAddress), gathered);
         } else {
             QCOMPARE(r.view.messages.size(), std::size_t(1));
             QCOMPARE(QString::fromStdString(r.view.messages[0].text), message);
-            QVERIFY(!QFile::exists(QString::fromStdString(r.state.AppDir + "routelet.ini")));
         }
     }
 
@@ -97,7 +100,6 @@ private slots:
         test::ServerDir good;
         good.writeSmallSwitcher();
         QTemporaryDir empty;
-        r.state.ServerPath = good.path();
         const auto sourcesBefore = r.state.SourceList;
         BackupServerDialog dialog(r.panel, false);
         auto* list = child<DirectoryList>(&dialog, "dirBackupDirectory");
@@ -117,78 +119,91 @@ private slots:
         QVERIFY(ok->isEnabled());
         ok->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
-        QCOMPARE(r.state.BackupServerPath, good.path());
-        QCOMPARE(r.saved().BackupServerPath, good.path());
+        QCOMPARE(dialog.gathered().serverPath, good.path());
+        QVERIFY(r.state.BackupServerPath.empty());
         QCOMPARE(r.state.SourceList, sourcesBefore);
     }
 
-    void noBackupRemovesTheDirectory() {
+    // The main directory as setup shows it cannot be its own backup.
+    void mainDirectoryIsRefusedAsBackup() {
+        Rig r;
+        test::ServerDir main;
+        main.writeSmallSwitcher();
+        BackupServerDialog dialog(r.panel, false, {{}, {}, main.path()});
+        QVERIFY(child<DirectoryList>(&dialog, "dirBackupDirectory")->setPath(QString::fromStdString(main.path())));
+        child<QPushButton>(&dialog, "cmdVerifyBackup")->click();
+        child<QPushButton>(&dialog, "cmdOk")->click();
+        QCOMPARE(r.view.messages.back().text, BackupIsMainDirectory);
+        QVERIFY(dialog.result() != QDialog::Accepted);
+    }
+
+    void noBackupAsksForNoDirectory() {
         Rig r;
         r.state.BackupServerPath = "/srv/b/";
         BackupServerDialog dialog(r.panel, false);
         child<QPushButton>(&dialog, "cmdNoBackup")->click();
         child<QPushButton>(&dialog, "cmdOk")->click();
-        QVERIFY(r.state.BackupServerPath.empty());
-        QVERIFY(r.saved().BackupServerPath.empty());
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(dialog.gathered().serverPath.empty());
+        QCOMPARE(r.state.BackupServerPath, std::string("/srv/b/"));
     }
 
-    void cancelKeepsTheBackup() {
+    // What was entered earlier in the same setup session is shown again.
+    void showsWhatWasEnteredBefore() {
         Rig r;
         r.state.BackupIpAddress = "10.0.0.2";
-        BackupServerDialog dialog(r.panel, true);
-        child<QLineEdit>(&dialog, "txtBackupIP")->setText("10.0.0.3");
-        child<QPushButton>(&dialog, "cmdCancel")->click();
+        BackupServerDialog dialog(r.panel, true, {}, BackupInput{true, "10.0.0.5", "1300", {}});
+        QCOMPARE(child<QLineEdit>(&dialog, "txtBackupIP")->text(), QString("10.0.0.5"));
+        QCOMPARE(child<QLineEdit>(&dialog, "txtBackupIpPort")->text(), QString("1300"));
+    }
+
+    // "Backup Server..." OK, then setup's Cancel: the backup stays as it was,
+    // in effect and in routelet.ini. With setup's OK it takes effect.
+    void setupDecidesWhetherTheBackupTakesEffect_data() {
+        QTest::addColumn<bool>("setupOk");
+        QTest::newRow("setup Cancel") << false;
+        QTest::newRow("setup OK") << true;
+    }
+    void setupDecidesWhetherTheBackupTakesEffect() {
+        QFETCH(bool, setupOk);
+        Rig r;
+        r.state.TcpIpMode = True;
+        r.state.IpAddress = "10.0.0.1";
+        r.state.BackupIpAddress = "10.0.0.2";
+        r.state.BackupIpPort = 1250;
+        SetupDialog setup(r.panel);
+        setup.setTag("Initial");
+        setup.show();
+        QTimer::singleShot(0, [&] {
+            auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!modal) return;
+            modal->findChild<QLineEdit*>("txtBackupIP")->setText("10.0.0.3");
+            modal->findChild<QPushButton*>("cmdOk")->click();
+        });
+        setup.findChild<QPushButton*>("cmdBackupServer")->click();
         QCOMPARE(r.state.BackupIpAddress, std::string("10.0.0.2"));
         QVERIFY(!QFile::exists(QString::fromStdString(r.state.AppDir + "routelet.ini")));
-    }
 
-    // Regression: a save that failed left the backup in effect although
-    // Cancel followed; it must change nothing.
-    void failedSaveThenCancelChangesNothing() {
-        Rig r;
-        r.state.BackupIpAddress = "10.0.0.2";
-        r.state.AppDir = r.configDir.path().toStdString() + "/missing/";  // nothing can be written there
-        BackupServerDialog dialog(r.panel, true);
-        child<QLineEdit>(&dialog, "txtBackupIP")->setText("10.0.0.3");
-        child<QPushButton>(&dialog, "cmdOk")->click();
-        QCOMPARE(r.view.messages.back().title, std::string("Error Writing File"));
-        QCOMPARE(r.state.BackupIpAddress, std::string("10.0.0.2"));
-        child<QPushButton>(&dialog, "cmdCancel")->click();
-        QCOMPARE(r.state.BackupIpAddress, std::string("10.0.0.2"));
-    }
+        setup.findChild<QPushButton*>(setupOk ? "cmdOk" : "cmdCancel")->click();
+        QCOMPARE(setup.isVisible(), false);
+        const std::string expected = setupOk ? "10.0.0.3" : "10.0.0.2";
+        QCOMPARE(r.state.BackupIpAddress, expected);
+        if (setupOk) QCOMPARE(r.saved().BackupIpAddress, expected);
+        else QVERIFY(!QFile::exists(QString::fromStdString(r.state.AppDir + "routelet.ini")));
 
-    // A directory named with a line break would make every later save fail.
-    void directoryWithALineBreakIsRefused() {
-        Rig r;
-        QTemporaryDir parent;
-        test::ServerDir source;
-        source.writeSmallSwitcher();
-        const QString odd = parent.path() + "/line\nbreak";
-        QVERIFY(QDir().mkpath(odd));
-        for (const char* name : {"lalpha.ndf", "lxptmap.ndf", "linhbt.ndf", "Status.ndf"})
-            QVERIFY(QFile::copy(QString::fromStdString(source.path() + name), odd + "/" + name));
-        BackupServerDialog dialog(r.panel, false);
-        QVERIFY(child<DirectoryList>(&dialog, "dirBackupDirectory")->setPath(odd));
-        child<QPushButton>(&dialog, "cmdVerifyBackup")->click();
-        child<QPushButton>(&dialog, "cmdOk")->click();
-        QCOMPARE(r.view.messages.back().title, std::string("Input Error"));
-        QVERIFY(r.state.BackupServerPath.empty());
-        QVERIFY(dialog.result() != QDialog::Accepted);
-    }
-
-    // Removing the backup directory the panel reads sends it back to the main.
-    void removingTheBackupInUseReturnsToTheMain() {
-        Rig r;
-        r.state.ServerPath = "/srv/main/";
-        r.state.BackupServerPath = "/srv/backup/";
-        r.state.ActiveServer = ServerRole::Backup;
-        r.state.SwitcherLinkOk = True;
-        BackupServerDialog dialog(r.panel, false);
-        child<QPushButton>(&dialog, "cmdNoBackup")->click();
-        child<QPushButton>(&dialog, "cmdOk")->click();
-        QCOMPARE(r.state.ActiveServer, ServerRole::Main);
-        QCOMPARE(r.view.status[3], std::string("/srv/main/"));
-        QCOMPARE(r.state.SwitcherLinkOk, False);  // the next cycle reads the main's files afresh
+        // The next showing starts from what is in effect.
+        setup.setTag("Initial");
+        setup.show();
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!modal) return;
+            shown = modal->findChild<QLineEdit*>("txtBackupIP")->text();
+            modal->reject();
+        });
+        setup.findChild<QPushButton*>("cmdBackupServer")->click();
+        QCOMPARE(shown, QString::fromStdString(expected));
+        setup.reject();
     }
 
     // Setup's button opens the backup of the mode the setup dialog shows.

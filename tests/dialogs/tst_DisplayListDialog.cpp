@@ -1,7 +1,8 @@
-// The display list editor: its rows and keys on their own, then the real
-// dialog driven through its controls, found by their object names.
+// The display list editor: the real dialog driven through its controls, found
+// by their object names. Keys and the flags OK makes are tested on their own
+// in tests/operations/tst_DisplayListApply.cpp.
 #include "dialogs/DisplayListDialog.h"
-#include "dialogs/DisplayListRows.h"
+#include "operations/DisplayListRows.h"
 #include "support/FakeView.h"
 
 #include <QApplication>
@@ -12,12 +13,9 @@
 #include <QtTest>
 
 #include <memory>
-#include <optional>
 
 using namespace routelet;
 using routelet::test::FakeView;
-
-Q_DECLARE_METATYPE(std::optional<std::int32_t>)
 
 namespace {
 
@@ -82,41 +80,7 @@ private slots:
         for (QWidget* w : QApplication::topLevelWidgets()) QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
     }
 
-    // --- rows and keys ---
-
-    void keyNamesTheSourcePosition_data() {
-        QTest::addColumn<int>("source");
-        QTest::addColumn<QString>("key");
-        QTest::newRow("first") << 0 << "Ch.0001";
-        QTest::newRow("single digit") << 8 << "Ch.0009";
-        QTest::newRow("last four-digit key") << 9998 << "Ch.9999";
-        QTest::newRow("regression: grows to five digits") << 9999 << "Ch.10000";
-        QTest::newRow("regression: five digits") << 10000 << "Ch.10001";
-        QTest::newRow("largest 16-bit source") << 32766 << "Ch.32767";
-    }
-    void keyNamesTheSourcePosition() {
-        QFETCH(int, source);
-        QFETCH(QString, key);
-        QCOMPARE(QString::fromStdString(DisplayListKey(source)), key);
-        QCOMPARE(FlagPositionFromKey(key.toStdString()), std::optional<std::int32_t>(source + 1));
-    }
-
-    void malformedKeysNameNoPosition_data() {
-        QTest::addColumn<QString>("key");
-        QTest::newRow("empty") << "";
-        QTest::newRow("prefix only") << "Ch.";
-        QTest::newRow("lower case prefix") << "ch.0001";
-        QTest::newRow("no prefix") << "0001";
-        QTest::newRow("zero") << "Ch.0000";
-        QTest::newRow("sign") << "Ch.-001";
-        QTest::newRow("plus sign") << "Ch.+001";
-        QTest::newRow("trailing letter") << "Ch.12a";
-        QTest::newRow("beyond 32 bits") << "Ch.99999999999";
-    }
-    void malformedKeysNameNoPosition() {
-        QFETCH(QString, key);
-        QCOMPARE(FlagPositionFromKey(key.toStdString()), std::optional<std::int32_t>());
-    }
+    // --- rows ---
 
     void rowShowsNameAndKey_data() {
         QTest::addColumn<int>("source");
@@ -141,26 +105,6 @@ private slots:
             QCOMPARE(view->topLevelItem(view->topLevelItemCount() - 1)->text(1),
                      QString::fromStdString(DisplayListKey(source)));
         }
-    }
-
-    void flagsComeFromTheListedKeys_data() {
-        QTest::addColumn<QStringList>("listed");
-        QTest::addColumn<int>("numSources");
-        QTest::addColumn<QString>("flags");
-        QTest::newRow("none") << QStringList{} << 4 << "0000";
-        QTest::newRow("order does not matter") << QStringList{"Ch.0004", "Ch.0001"} << 4 << "1001";
-        QTest::newRow("beyond the count skipped") << QStringList{"Ch.0002", "Ch.0005"} << 4 << "0100";
-        QTest::newRow("malformed skipped") << QStringList{"Ch.0000", "x", "Ch.0003"} << 4 << "0010";
-        QTest::newRow("no sources") << QStringList{"Ch.0001"} << 0 << "";
-        QTest::newRow("negative count") << QStringList{"Ch.0001"} << -1 << "";
-    }
-    void flagsComeFromTheListedKeys() {
-        QFETCH(QStringList, listed);
-        QFETCH(int, numSources);
-        QFETCH(QString, flags);
-        std::vector<std::string> k;
-        for (const QString& s : listed) k.push_back(s.toStdString());
-        QCOMPARE(QString::fromStdString(FlagsFromKeys(k, numSources)), flags);
     }
 
     // --- the dialog ---

@@ -131,6 +131,40 @@ private slots:
         QVERIFY(shownNames(finder).isEmpty());  // the list now shows what may be chosen
     }
 
+    // Regression: after a link drop emptied the list (Enter found the entry
+    // gone), the list stayed empty for any filter once the tables were back.
+    // The open window follows the tables, keeping the filter typed.
+    void listFollowsTheTablesWhileOpen() {
+        FinderRig rig(Names);
+        FindSourceDialog finder(rig.panel);
+        finder.show();
+        QTest::keyClicks(filterOf(finder), "vtr");
+        QTest::keyClick(filterOf(finder), Qt::Key_Down);  // VTR 2 is the current entry
+
+        rig.s.NumSources = 0;  // the link drops: the tables are gone
+        rig.s.SourceList.clear();
+        QTest::keyClick(filterOf(finder), Qt::Key_Return);
+        QVERIFY(finder.isVisible());
+        QVERIFY(shownNames(finder).isEmpty());
+
+        FinderRig back(Names);  // the tables come back
+        rig.s.NumSources = back.s.NumSources;
+        rig.s.SourceList = back.s.SourceList;
+        QTRY_COMPARE(shownNames(finder), (QStringList{"VTR 1", "VTR 2"}));
+        filterOf(finder)->clear();
+        QCOMPARE(shownNames(finder), (QStringList{"CAM 1", "VTR 1", "cam 3", "GFX", "VTR 2"}));
+
+        QTest::keyClicks(filterOf(finder), "vtr");
+        QTest::keyClick(filterOf(finder), Qt::Key_Down);
+        rig.s.SourceList[3] = "VTR 3";  // a new name table while the window is open
+        QTRY_COMPARE(shownNames(finder), (QStringList{"VTR 1", "VTR 3", "VTR 2"}));
+        auto* list = QAccessible::queryAccessibleInterface(finder.findChild<QListView*>("lstSources"));
+        QCOMPARE(list->childCount(), 3);
+        QTest::keyClick(filterOf(finder), Qt::Key_Return);  // the current entry stayed VTR 2
+        QCOMPARE(finder.result(), int(QDialog::Accepted));
+        QCOMPARE(rig.v.preset, std::string("VTR 2"));
+    }
+
     void salvoSelectionListsTheSalvos() {
         FinderRig rig(Names);
         rig.s.SalvoMode = True;

@@ -5,6 +5,7 @@
 #include "support/FakeView.h"
 #include "support/LoopbackLink.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -77,13 +78,38 @@ class TestServerPasswordDialog : public QObject {
 private slots:
     void cleanup() { QCOMPARE(openPrompts(), 0); }  // every prompt is destroyed when it closes
 
+    // The prompt names the server that asks: the backup's address while the
+    // panel is on the backup, with port and role whenever a backup is set.
+    // Its width leaves the title whole in a common title bar.
+    void showsWhichServerAsks_data() {
+        QTest::addColumn<QString>("backupAddress");
+        QTest::addColumn<bool>("onBackup");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("no backup") << "" << false << "IP: 10.0.0.5";
+        QTest::newRow("main, backup set") << "10.0.0.5" << false << "IP: 10.0.0.5 port 1250 (main server)";
+        QTest::newRow("backup asks") << "10.0.0.6" << true << "IP: 10.0.0.6 port 1251 (backup server)";
+    }
     void showsWhichServerAsks() {
+        QFETCH(QString, backupAddress);
+        QFETCH(bool, onBackup);
+        QFETCH(QString, shown);
         Fixture f;
+        f.state.TcpIpMode = True;
         f.state.IpAddress = "10.0.0.5";
-        QString title, heading, ip, ok, cancel;
-        bool openWhileUp = false, masked = false, focused = false;
+        f.state.IpPort = 1250;
+        f.state.BackupIpAddress = backupAddress.toStdString();
+        f.state.BackupIpPort = 1251;
+        f.state.ActiveServer = onBackup ? ServerRole::Backup : ServerRole::Main;
+        QString title, heading, ip, ok, cancel, accessibleIp;
+        bool openWhileUp = false, masked = false, focused = false, titleFits = false;
         f.showAndAct([&](QDialog& d) {
             title = d.windowTitle();
+            QFont titleFont = d.font();
+            titleFont.setBold(true);
+            titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
+            const QFontMetrics metrics(titleFont);
+            titleFits = d.width() >= metrics.horizontalAdvance(title) + 4 * metrics.height();
+            accessibleIp = QAccessible::queryAccessibleInterface(child<QLabel>(d, "lblIP"))->text(QAccessible::Name);
             heading = child<QLabel>(d, "LblSwitcher")->text();
             ip = child<QLabel>(d, "lblIP")->text();
             ok = child<QPushButton>(d, "CmdOk")->text();
@@ -98,7 +124,9 @@ private slots:
         QVERIFY(!f.watchdogFired);
         QCOMPARE(title, QString("Enter Password"));
         QCOMPARE(heading, QString("Switcher"));
-        QCOMPARE(ip, QString("IP: 10.0.0.5"));
+        QCOMPARE(ip, shown);
+        QCOMPARE(accessibleIp, shown);
+        QVERIFY(titleFits);
         QCOMPARE(ok, QString("&Ok"));
         QCOMPARE(cancel, QString("&Cancel"));
         QVERIFY(focused);

@@ -179,23 +179,27 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("tip");
-        const QString odd = "IP Port used to by TRQ Server Module";
+        // Each timing box's tip names its own field and unit; the port box
+        // keeps its own text as it always read.
+        const QString port = "IP Port used to by TRQ Server Module";
         QTest::newRow("optTCPIP") << "optTCPIP" << "TCP/IP Mode" << "";
         QTest::newRow("optFile") << "optFile" << "File Mode" << "";
         QTest::newRow("frIPMode") << "frIPMode" << "TCP/IP Information" << "";
         QTest::newRow("txtPassword") << "txtPassword" << "" << "Password to log into TRQ Server Module";
-        QTest::newRow("txtIpPort") << "txtIpPort" << "" << odd;
+        QTest::newRow("txtIpPort") << "txtIpPort" << "" << port;
         QTest::newRow("txtIP") << "txtIP" << "" << "TCP/IP Address Of TRQ Server Computer";
-        QTest::newRow("txtPollRate") << "txtPollRate" << "" << odd;
-        QTest::newRow("txtIPTimeOut") << "txtIPTimeOut" << "" << odd;
+        QTest::newRow("txtPollRate") << "txtPollRate" << "" << "Seconds between polls of the TRQ Server Module";
+        QTest::newRow("txtIPTimeOut") << "txtIPTimeOut" << ""
+                                       << "Polls left unanswered before the link to the TRQ Server Module is dropped";
         QTest::newRow("lblPassword") << "lblPassword" << "TRQ Server Password" << "";
         QTest::newRow("lblIpPort") << "lblIpPort" << "Trq Server IP Port" << "";
         QTest::newRow("lblIP") << "lblIP" << "TRQ Server IP Address " << "";
         QTest::newRow("lblPollRate") << "lblPollRate" << "Poll Rate" << "";
         QTest::newRow("lblIPTimeOut") << "lblIPTimeOut" << "Time Out" << "";
         QTest::newRow("frFileMode") << "frFileMode" << "File Information" << "";
-        QTest::newRow("txtRefresh") << "txtRefresh" << "" << odd;
-        QTest::newRow("txtTimeOut") << "txtTimeOut" << "" << odd;
+        QTest::newRow("txtRefresh") << "txtRefresh" << "" << "Milliseconds between reads of the server's .ndf files";
+        QTest::newRow("txtTimeOut") << "txtTimeOut" << ""
+                                     << "Seconds without readable .ndf files before the server counts as lost";
         QTest::newRow("lbDriveName") << "lbDriveName" << "Server Drive:" << "";
         QTest::newRow("lblDirName") << "lblDirName" << "Server Directory:" << "";
         QTest::newRow("lblRefresh") << "lblRefresh" << "Refresh Rate" << "";
@@ -264,6 +268,26 @@ private slots:
         QCOMPARE(f.state.IpPassword, std::string(18, 'a') + "!");
     }
 
+    // Regression: in File Mode the hidden TCP/IP password box was refused and
+    // given the focus. File Mode does not apply TCP/IP Mode's password: an
+    // unstorable one leaves the stored password and OK goes through.
+    void fileModeOkIgnoresAnUnstorableTcpIpPassword() {
+        Fixture f;
+        QTemporaryDir server;
+        writeAlphaFile(server.path(), Sources, Dests);
+        writeServerFiles(server.path(), 2, 4);
+        f.state.IpPassword = "kept";
+        f.open();
+        f.box("txtPassword")->setText(QString(19, 'a') + "!");
+        chooseDirectory(f, server.path());
+        f.clickVerify();
+        f.clickOk();
+        QVERIFY(!f.dialog->isVisible());
+        for (const auto& m : f.view.messages) QVERIFY(m.title != "Password Error");
+        QCOMPARE(f.state.IpPassword, std::string("kept"));
+        QCOMPARE(f.state.TcpIpMode, False);
+    }
+
     // --- activation ---
 
     void activationLoadsThePanelState() {
@@ -277,6 +301,7 @@ private slots:
         f.state.HideInhibits = False;
         f.state.StayOnTop = ZOrderNotTopMost;
         f.state.DestIndex = 2;
+        f.state.OutputChannel = 1;
         f.open();
 
         QCOMPARE(f.state.SetupOpen, True);
@@ -318,13 +343,89 @@ private slots:
         QCOMPARE(f.state.SetupOutput, 0);
     }
 
-    void setupOutputBeyondTheListSelectsTheFirstEntry() {
+    // The list opens on the destination under control, found by its number.
+    // One the list does not have shows the first entry, but OK keeps it
+    // unless the operator chooses another.
+    void listOpensOnTheDestinationUnderControl_data() {
+        QTest::addColumn<int>("output");
+        QTest::addColumn<int>("destIndex");
+        QTest::addColumn<int>("entry");
+        QTest::newRow("position and number agree") << 0 << 1 << 1;
+        QTest::newRow("position left over from older tables") << 0 << 2 << 1;
+        QTest::newRow("position beyond the list") << 2 << 40 << 0;
+        QTest::newRow("number not in the tables") << 9 << 40 << 0;
+    }
+    void listOpensOnTheDestinationUnderControl() {
+        QFETCH(int, output);
+        QFETCH(int, destIndex);
+        QFETCH(int, entry);
         Fixture f;
         makeTcpIpPanel(f);
-        f.state.DestIndex = 40;
+        f.state.OutputChannel = output;
+        f.state.DestIndex = destIndex;
         f.open();
-        QCOMPARE(f.w<QComboBox>("cmboOutputSelect")->currentIndex(), 0);
-        QCOMPARE(f.state.SetupOutput, 0);
+        QCOMPARE(f.w<QComboBox>("cmboOutputSelect")->currentIndex(), entry);
+        f.clickOk();
+        QVERIFY(!f.dialog->isVisible());
+        QCOMPARE(f.state.OutputChannel, output);
+    }
+
+    // Regression: setup opened while the server reported the switcher link
+    // down listed "NoSystem (ch 3)", and OK made the panel control channel 3.
+    void switcherLinkDownListsNoDestination() {
+        Fixture f;
+        makeTcpIpPanel(f);
+        f.state.LinkInitialised = True;
+        f.state.SwitcherLinkOk = False;
+        f.state.DestList.assign(1, "NoSystem");  // what a switcher link down leaves
+        f.state.OutputChannel = 0;
+        f.open();
+        QCOMPARE(f.entries(), std::vector<std::string>{"Not Connected"});
+        f.clickOk();
+        QVERIFY(!f.dialog->isVisible());
+        QCOMPARE(f.state.OutputChannel, 0);
+        QVERIFY(f.checkMessages().empty());
+    }
+
+    // Regression: another panel renamed a destination while setup was open
+    // and the name order shifted; OK named one destination and controlled
+    // another. The chosen destination is found by its number.
+    void okFindsTheChosenDestinationInTheCurrentTables() {
+        Fixture f;
+        makeTcpIpPanel(f);
+        f.open();
+        auto* list = f.w<QComboBox>("cmboOutputSelect");
+        list->setCurrentIndex(0);  // ALPHA, destination 2
+        emit list->activated(0);
+        // the tables change under the open dialog: ALPHA renamed ZULU, now last
+        f.state.DestList = {"BRAVO", "CHARLIE", "ZULU"};
+        f.state.DestListNumbers = {0, 1, 2};
+        f.clickOk();
+        QCOMPARE(f.state.OutputChannel, 2);
+        QCOMPARE(f.state.DestIndex, 2);
+        QCOMPARE(f.view.status[2], std::string("Destination Controlled (ZULU) "));
+    }
+
+    // A destination the current tables no longer hold is refused, and the
+    // list shows the current tables again.
+    void destinationGoneSinceChosenIsRefused() {
+        Fixture f;
+        makeTcpIpPanel(f);
+        f.state.OutputChannel = 0;
+        f.open();
+        auto* list = f.w<QComboBox>("cmboOutputSelect");
+        list->setCurrentIndex(0);  // ALPHA, destination 2
+        emit list->activated(0);
+        f.state.DestList = {"BRAVO", "CHARLIE"};
+        f.state.DestListNumbers = {0, 1};
+        f.state.NumDestinations = 2;
+        f.clickOk();
+        QVERIFY(f.dialog->isVisible());
+        QCOMPARE(f.checkMessages().size(), std::size_t(1));
+        QCOMPARE(f.checkMessages()[0].text, StaleDestinationText);
+        QCOMPARE(f.state.OutputChannel, 0);
+        const std::vector<std::string> expected{"BRAVO   (ch 1)", "CHARLIE   (ch 2)"};
+        QCOMPARE(f.entries(), expected);
     }
 
     void enablingFollowsTheModeShown() {
@@ -572,7 +673,8 @@ private slots:
         Fixture f;
         makeTcpIpPanel(f);
         f.open();
-        QApplication::setActiveWindow(f.dialog.get());
+        f.dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.dialog.get()));
         f.box("txtIP")->setText("1.2.3.");
         f.clickOk();
         QCOMPARE(f.box("txtIP")->text(), QString("10.0.0.1"));
@@ -873,7 +975,7 @@ private slots:
         QCOMPARE(f.view.messages[0].title, std::string("Error Reading File"));
         QCOMPARE(f.view.messages[0].icon, MsgIcon::Critical);
         QCOMPARE(f.state.ServerPath, running.path().toStdString() + "/");
-        QCOMPARE(f.state.AlphaFileTime, std::string());
+        QCOMPARE(f.state.AlphaFileTime, std::string("01/02/2024 10:00:00"));  // the running names stay
         QVERIFY(!f.w("cmdOk")->isEnabled());
     }
 
@@ -937,18 +1039,20 @@ private slots:
 
     // --- File Mode with the network data file readers ---
 
-    void verifyReadsTheCandidateAndRestoresServerPath() {
+    void verifyReadsTheCandidateWithoutTouchingTheRunningTables() {
         Fixture f;
         QTemporaryDir server;
         writeAlphaFile(server.path(), Sources, Dests);
         f.state.ServerPath = f.state.AppDir;
         f.state.OutputChannel = 1;  // MASTER01, behind two unused channels
+        const auto runningDestinations = f.state.DestList;
         f.open();
         chooseDirectory(f, server.path());
         f.clickVerify();
         QCOMPARE(f.count(VerifiedText), 1);
         QCOMPARE(f.state.ServerPath, f.state.AppDir);
-        QVERIFY(!f.state.AlphaFileTime.empty());
+        QVERIFY(f.state.AlphaFileTime.empty());
+        QCOMPARE(f.state.DestList, runningDestinations);
         const std::vector<std::string> expected{"STUDIO01   (ch 3)", "MASTER01   (ch 2)"};
         QCOMPARE(f.entries(), expected);
         QCOMPARE(f.w<QComboBox>("cmboOutputSelect")->currentText(), QString("MASTER01   (ch 2)"));

@@ -19,16 +19,18 @@ namespace {
 const QString InitialHelp =
     "Specify the drive and directory where TRQ Server software is installed, verify the server's location using the "
     "verify button and then select the destination (output) which will be controlled and set the Stay On Top option.";
+// Each text gives its field's unit as the panel uses it: the TCP/IP time-out
+// counts polls, the File-Mode refresh rate milliseconds.
 const QString TimeOutTcpIp =
-    "Enter the Time Out period in seconds.  This is the length of time the Routelet will wait before disconnecting "
-    "from the Server Module when it fails to respond to its polls.";
+    "Enter the Time Out period in polls.  This is the number of polls the Routelet will leave unanswered before "
+    "disconnecting from the Server Module when it fails to respond to its polls.";
 const QString TimeOutFile =
     "Enter the Time Out period in seconds.  This is the length of time the Routelet will wait before it considers it "
     "has been disconnected from the switcher when it is unable to find or access the .ndf files.";
 const QString RefreshTcpIp =
     "Enter the Refresh Rate in seconds.  This is how often the Routelet will poll the Server Module. ";
 const QString RefreshFile =
-    "Enter the Refresh Rate in seconds.  This is how often the Routelet reads the .ndf files created and maintained "
+    "Enter the Refresh Rate in milliseconds.  This is how often the Routelet reads the .ndf files created and maintained "
     "by the Server Module. ";
 const QString OkHelp =
     "Save and use the current information.  The entered information will be written to the trqntpnl.ini file.";

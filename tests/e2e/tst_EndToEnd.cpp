@@ -159,6 +159,21 @@ QString stepAndTake(PanelProcess& panel) {
 class TestEndToEnd : public QObject {
     Q_OBJECT
 private slots:
+    // The panel holds the passwords all its life: a crash must not write them
+    // to a core file. The limit is seen from outside; both the soft and the
+    // hard limit are 0, so nothing in the process can raise it again.
+    void panelLeavesNoCoreDump() {
+        if (!QFile::exists("/proc/self/limits")) QSKIP("needs /proc to see the limits of a process");
+        QTemporaryDir config;
+        PanelProcess panel;  // unconfigured: it waits in the set-up dialog
+        QVERIFY(panel.start({"--config-dir", config.path(), "--automation"}));
+        QVERIFY2(panel.state().count("input"), qPrintable(panel.log()));
+        QFile limits(QString("/proc/%1/limits").arg(panel.process().processId()));
+        QVERIFY(limits.open(QIODevice::ReadOnly));
+        const QString coreLine = QString::fromLatin1(limits.readAll()).split('\n').filter("Max core file size").value(0);
+        QCOMPARE(coreLine.simplified(), QString("Max core file size 0 0 bytes"));
+    }
+
     void fileModeTakeIsAppliedAndShown() {
         QTemporaryDir server, config;
         Child sim("routelet-sim");

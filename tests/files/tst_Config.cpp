@@ -332,7 +332,9 @@ private slots:
         QCOMPARE(state.DisplayListFlags, std::string("010"));
     }
 
-    void badDisplayListFileFailsTheRead_data() {
+    // A damaged display list costs neither the configuration nor the user:
+    // it is set aside, every source is offered and the operator is told.
+    void badDisplayListFileIsSetAside_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("negative length") << QByteArray::fromStdString(displayListBytes(-1, "1"));
         QTest::newRow("fewer flags than the length") << QByteArray::fromStdString(displayListBytes(5, "11"));
@@ -340,24 +342,27 @@ private slots:
         QTest::newRow("largest length, no flags") << QByteArray::fromStdString(displayListBytes(32767, ""));
         QTest::newRow("a FIFO") << QByteArray();
     }
-    void badDisplayListFileFailsTheRead() {
+    void badDisplayListFileIsSetAside() {
         QFETCH(QByteArray, bytes);
         writeBytes(displayListFile(), bytes.toStdString());
-        if (bytes.isEmpty()) {  // not a regular file: a FIFO would have frozen the start
+        const bool fifo = bytes.isEmpty();  // not a regular file: a FIFO would have frozen the start
+        if (fifo) {
             fs::remove(displayListFile());
             if (!test::makeFifo(displayListFile())) QSKIP("no FIFOs here");
-            QVERIFY(!readText(iniText(goodEntries())));
-            QVERIFY(fs::exists(configFile()));
-            QVERIFY(fs::exists(appDir() / "DisplayList.dat.bad"));
-            return;
         }
-        QVERIFY(!readText(iniText(goodEntries())));
-        QCOMPARE(state.DisplayListFlags, std::string("1101"));  // configured flags stay
+        QVERIFY(readText(iniText(goodEntries())));
+        QCOMPARE(state.DisplayListFlags, std::string(256, '1'));
+        QVERIFY(!state.UserName.empty());
+        QCOMPARE(view().messages.size(), std::size_t(1));
+        QCOMPARE(view().messages[0].title, DisplayListUnreadableTitle);
+        QCOMPARE(view().messages[0].text, DisplayListUnreadableText);
         // Only the display list is set aside; the sound configuration stays in place.
         QVERIFY(fs::exists(configFile()));
         QVERIFY(!fs::exists(displayListFile()));
-        QCOMPARE(readBytes(appDir() / "DisplayList.dat.bad"), bytes.toStdString());
+        QVERIFY(fs::exists(appDir() / "DisplayList.dat.bad"));
+        if (!fifo) QCOMPARE(readBytes(appDir() / "DisplayList.dat.bad"), bytes.toStdString());
         QVERIFY(read());
+        QCOMPARE(view().messages.size(), std::size_t(1));
     }
 
     // Regression: a line break among the flags of DisplayList.dat made every

@@ -2,6 +2,8 @@
 // trqntpnl.ini.
 #include "files/ProgramSettings.h"
 
+#include "support/TraceCapture.h"
+
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -43,6 +45,8 @@ private slots:
         QTest::newRow("port not a number: no TCP/IP backup") << "[Backup]\nIP Address=10.0.0.2\nIP Port=x\n" << "" << 1250 << "";
         QTest::newRow("port out of range: no TCP/IP backup") << "[Backup]\nIP Address=10.0.0.2\nIP Port=65536\n" << "" << 1250 << "";
         QTest::newRow("no [Backup]") << "[Window]\nGeometry=00\n" << "" << 1250 << "";
+        // written by hand without the separator: it is added, as files are named from it
+        QTest::newRow("directory without trailing separator") << "[Backup]\nServer path=/srv/b\n" << "" << 1250 << "/srv/b/";
     }
     void readsTheBackup() {
         QFETCH(QString, file);
@@ -58,6 +62,44 @@ private slots:
         QCOMPARE(QString::fromStdString(s.BackupIpAddress), address);
         QCOMPARE(s.BackupIpPort, port);
         QCOMPARE(QString::fromStdString(s.BackupServerPath), path);
+    }
+
+    // A backup that is the main server itself is no backup: it is left out
+    // of the state (traced), and only the one that equals its main.
+    void backupEqualToTheMainIsNoBackup_data() {
+        QTest::addColumn<QString>("mainAddress");
+        QTest::addColumn<int>("mainPort");
+        QTest::addColumn<QString>("mainPath");  // "<b>" stands for the backup directory itself
+        QTest::addColumn<bool>("tcpKept");
+        QTest::addColumn<bool>("fileKept");
+        QTest::newRow("different servers") << "10.0.0.1" << 1251 << "/srv/a/" << true << true;
+        QTest::newRow("same address, other port") << "10.0.0.2" << 1250 << "/srv/a/" << true << true;
+        QTest::newRow("same address and port") << "10.0.0.2" << 1251 << "/srv/a/" << false << true;
+        QTest::newRow("same directory") << "10.0.0.1" << 1251 << "<b>/" << true << false;
+        QTest::newRow("same directory, no separator") << "10.0.0.1" << 1251 << "<b>" << true << false;
+        QTest::newRow("same directory by another name") << "10.0.0.1" << 1251 << "<b>/./" << true << false;
+    }
+    void backupEqualToTheMainIsNoBackup() {
+        QFETCH(QString, mainAddress);
+        QFETCH(int, mainPort);
+        QFETCH(QString, mainPath);
+        QFETCH(bool, tcpKept);
+        QFETCH(bool, fileKept);
+        QTemporaryDir dir, backup;
+        const std::string backupPath = backup.path().toStdString() + "/";
+        writeFile(dirOf(dir) + "routelet.ini",
+                  "[Backup]\nIP Address=10.0.0.2\nIP Port=1251\nServer path=" + backupPath + "\n");
+        PanelState s;
+        s.AppDir = dirOf(dir);
+        s.IpAddress = mainAddress.toStdString();
+        s.IpPort = mainPort;
+        s.ServerPath = mainPath.replace("<b>", backup.path()).toStdString();
+        ReadBackupSettings(s);
+        test::TraceCapture trace;
+        DropBackupsEqualToMain(s);
+        QCOMPARE(s.BackupIpAddress.empty(), !tcpKept);
+        QCOMPARE(s.BackupServerPath.empty(), !fileKept);
+        QCOMPARE(trace.text().find("is the main") != std::string::npos, !(tcpKept && fileKept));
     }
 
     void missingFileMeansNoBackup() {

@@ -3,7 +3,9 @@
 // cycle and command-file writer.
 #include "ground/Trace.h"
 
+#include "ground/Failover.h"
 #include "ground/PanelState.h"
+#include "link/TraceSummary.h"
 #include "operations/RefreshCycle.h"
 #include "operations/Take.h"
 #include "files/NetworkFiles.h"
@@ -222,8 +224,8 @@ private slots:
         QCOMPARE(qt(capture.lines()), QStringList{line});
     }
 
-    // A second's worth of lines gets through, then none until the next
-    // second, whose first line learns how many were left out.
+    // A second's worth of lines gets through, then none until the oldest of
+    // them is a second old, whose next line learns how many were left out.
     void rateLimitLetsASecondsWorthThrough() {
         using namespace std::chrono;
         trace::LineRateLimit limit(3);
@@ -236,6 +238,47 @@ private slots:
         QVERIFY(limit.admit(t0 + seconds(1)));
         QCOMPARE(limit.takeLeftOut(), std::uint64_t(2));
         QCOMPARE(limit.takeLeftOut(), std::uint64_t(0));
+    }
+
+    // Regression: lines at the end of one second and the start of the next
+    // all got through; the cap holds over any one-second span.
+    void rateLimitHoldsOverEveryOneSecondSpan() {
+        using namespace std::chrono;
+        trace::LineRateLimit limit(3);
+        const auto t0 = trace::LineRateLimit::Clock::time_point{} + hours(1);
+        QVERIFY(limit.admit(t0 + milliseconds(900)));
+        QVERIFY(limit.admit(t0 + milliseconds(950)));
+        QVERIFY(limit.admit(t0 + milliseconds(990)));
+        QVERIFY(!limit.admit(t0 + milliseconds(1000)));
+        QVERIFY(!limit.admit(t0 + milliseconds(1050)));
+        QVERIFY(limit.admit(t0 + milliseconds(1900)));   // 900 is a second old
+        QVERIFY(!limit.admit(t0 + milliseconds(1910)));  // 950 is not
+        limit.admitAlways(t0 + milliseconds(1920));      // an event takes its place in the span
+        QVERIFY(!limit.admit(t0 + milliseconds(1960)));
+        QCOMPARE(limit.takeLeftOut(), std::uint64_t(4));
+    }
+
+    // Regression: in a flood the line saying why the link dropped was left
+    // out. Connection events are written whatever the cap says.
+    void connectionEventsSurviveAFlood() {
+        TraceCapture capture;
+        for (int i = 0; i < 3 * trace::MaxLinesPerSecond; ++i) trace::line("rx F3 | no action");
+        TraceConnectAttempt("127.0.0.1", 1250);
+        TraceTimeOut(31);
+        TraceLinkEvent("disconnected");
+        PanelState s;
+        s.TcpIpMode = True;
+        s.BackupIpAddress = "127.0.0.2";
+        s.BackupIpPort = 1251;
+        QVERIFY(ApplyFailover(s, FailoverEvent::Failed, SwitchReason::TimedOut));
+        trace::event("file server lost");
+        trace::close();
+        const std::string text = capture.text();
+        for (const char* expected : {"link connect attempt to 127.0.0.1 port 1250", "link time-out: 31 polls unanswered",
+                                     "link disconnected", "server switch to the backup server 127.0.0.2:1251",
+                                     "file server lost"})
+            QVERIFY2(text.find(expected) != std::string::npos, expected);
+        QVERIFY(capture.lines().size() < std::size_t(2 * trace::MaxLinesPerSecond));
     }
 
     // A flood of events leaves a bounded trace that accounts for every line

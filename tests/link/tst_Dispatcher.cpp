@@ -145,6 +145,7 @@ private slots:
         QTest::addColumn<QString>("front");
         QTest::addColumn<qulonglong>("longest");
         constexpr qulonglong largestCount = 16383;
+        QTest::newRow("poll") << "F5" << 1ULL;
         QTest::newRow("take") << "FE" << 9ULL;
         QTest::newRow("switcher type") << "E5 01" << 10ULL;
         QTest::newRow("device query") << "81" << 5ULL;
@@ -187,10 +188,10 @@ private slots:
         const std::vector<std::string> cases = {
             salvoEvents(600, 1000, 0),   // 7.8 MB, longer than any crosspoint map
             inhibitMap(8, 16383, 0),     // runs walked across chunks
-            salvoEvents(3, 2, 4),        // events followed by bytes their layout has no room for
+            salvoEvents(3, 2, 4),        // regression: bytes after the layout are ignored, not the message
             inhibitMap(2, 3, 2),         // runs that do not fill the message
         };
-        const std::vector<bool> applied = {true, true, false, false};
+        const std::vector<bool> applied = {true, true, true, false};
         for (std::size_t i = 0; i < cases.size(); ++i) {
             FakeLink link;
             link.state.PendingRequests = PendingAll;

@@ -2,6 +2,7 @@
 // connection follows them, with a scripted socket and the poll tick as time.
 #include "ground/Failover.h"
 #include "link/Connection.h"
+#include "support/FakeClock.h"
 #include "support/FakeSocket.h"
 #include "support/FakeView.h"
 #include "support/TraceCapture.h"
@@ -24,7 +25,8 @@ struct TcpPanel {
     PanelState state;
     FakeView view;
     FakeSocket socket;
-    Panel panel{state, view, &socket};
+    test::FakeClock clock;
+    Panel panel{state, view, &socket, &clock};
 
     explicit TcpPanel(bool withBackup) {
         state.TcpIpMode = True;
@@ -39,8 +41,8 @@ struct TcpPanel {
     }
 
     // One letter per event: c connected, x closed by the peer or refused,
-    // a the server answers a poll, t poll tick, m the operator's Connect,
-    // d the operator's Disconnect.
+    // a the server answers a poll, t poll tick, w a poll period passes (no
+    // tick), m the operator's Connect, d the operator's Disconnect.
     void run(const QString& script) {
         for (const QChar step : script) {
             switch (step.toLatin1()) {
@@ -48,6 +50,7 @@ struct TcpPanel {
                 case 'x': socket.connected = false; OnSocketClosed(panel); break;
                 case 'a': socket.incoming = "\xF4"; OnSocketDataArrival(panel); break;
                 case 't': TcpPollTick(panel); break;
+                case 'w': clock.advance(std::chrono::seconds(state.IpPollPeriod)); break;
                 case 'm': ConnectToMainServer(panel); break;
                 case 'd': StopConnecting(panel); break;
                 default: QFAIL("unknown step");
@@ -96,14 +99,18 @@ private slots:
         QTest::addColumn<QString>("script");
         QTest::addColumn<QString>("attempts");
         QTest::addColumn<QString>("panel3");
-        QTest::newRow("main answers, then closes -> backup at once") << true << "mcax" << "MB" << "10.0.0.2 (backup)";
+        QTest::newRow("main answers, works, then closes -> backup at once") << true << "mcawx" << "MB" << "10.0.0.2 (backup)";
         QTest::newRow("main drops before answering -> backup on the next tick") << true << "mcxt" << "MB" << "10.0.0.2 (backup)";
         QTest::newRow("both accept and drop at once: one attempt per tick") << true << "mcxtcxt" << "MBM" << "10.0.0.1 (main)";
+        // regression: a server that answers (tables and all) and then drops
+        // at once was replaced at network speed
+        QTest::newRow("main answers and drops at once -> no attempt before the tick") << true << "mcax" << "M" << "10.0.0.2 (backup)";
+        QTest::newRow("both answer and drop at once: one attempt per tick") << true << "mcaxtcaxtcaxt" << "MBMB" << "10.0.0.2 (backup)";
         QTest::newRow("main silent -> backup after the time-out") << true << "mcttt" << "MB" << "10.0.0.2 (backup)";
-        QTest::newRow("backup closes -> main") << true << "mcaxcax" << "MBM" << "10.0.0.1 (main)";
+        QTest::newRow("backup closes -> main") << true << "mcawxcawx" << "MBM" << "10.0.0.1 (main)";
         QTest::newRow("both refuse: one attempt per tick, in turn") << true << "mxtxtxt" << "MBMB" << "10.0.0.2 (backup)";
-        QTest::newRow("main back while on backup -> stay") << true << "mcaxctatatatata" << "MB" << "10.0.0.2 (backup)";
-        QTest::newRow("Connect after a switch tries the main first") << true << "mcaxcdm" << "MBM" << "10.0.0.1 (main)";
+        QTest::newRow("main back while on backup -> stay") << true << "mcawxctatatatata" << "MB" << "10.0.0.2 (backup)";
+        QTest::newRow("Connect after a switch tries the main first") << true << "mcawxcdm" << "MBM" << "10.0.0.1 (main)";
         QTest::newRow("operator's Disconnect: no further attempt") << true << "mcdxttt" << "M" << "10.0.0.1 (main)";
         QTest::newRow("attempt that hangs counts as failed") << true << "mtttt" << "MB" << "10.0.0.2 (backup)";
         QTest::newRow("no backup: a drop stays disconnected") << false << "mcxttt" << "M" << "10.0.0.1";
@@ -120,6 +127,29 @@ private slots:
         QVERIFY(p.view.messages.empty());
     }
 
+    // Without a backup too, a tick that comes while the operator's attempt is
+    // under way waits for it instead of giving it up; only an attempt that
+    // hangs beyond the time-out is given up.
+    void attemptUnderWayOutlastsTheTickWithoutABackup() {
+        TcpPanel p(false);
+        p.run("mt");
+        QCOMPARE(p.socket.closeCalls, 0);
+        QVERIFY(p.socket.sent.empty());
+        p.run("ct");
+        QCOMPARE(p.state.SocketConnected, True);
+        QCOMPARE(p.socket.sent, std::string("\xF5"));  // the first poll
+        QCOMPARE(p.socket.closeCalls, 0);
+
+        TcpPanel hanging(false);
+        hanging.run("mt");
+        QCOMPARE(hanging.socket.closeCalls, 0);
+        hanging.run("t");
+        QCOMPARE(hanging.socket.closeCalls, 1);
+        QCOMPARE(hanging.view.windowCaption, std::string("TRQ KVR-3 Routelet - Not Connected"));
+        hanging.run("tt");
+        QCOMPARE(hanging.attempts(), QString("M"));
+    }
+
     void switchIsTracedWithItsReason() {
         test::TraceCapture trace;
         TcpPanel p(true);
@@ -133,7 +163,7 @@ private slots:
     // backup's tables are not a poll period late.
     void backupIsPolledAsSoonAsItConnects() {
         TcpPanel p(true);
-        p.run("mcax");
+        p.run("mcawx");
         p.socket.sent.clear();
         p.run("c");
         QCOMPARE(p.socket.sent, std::string("\xF5"));

@@ -172,12 +172,58 @@ private slots:
         QCOMPARE(s.InhibitMap.cols(), 4);
     }
 
-    void sourceCountChangeAsksForTheInhibitMap() {
+    // A new count asks again for what the old one shaped and has come in
+    // already; what was awaited before stays awaited. A map for more
+    // destinations than the panel knew of was dropped if it came before the
+    // names, so a destination count that grows asks for the map again.
+    void countChangeAsksForTheMaps_data() {
+        QTest::addColumn<int>("table");
+        QTest::addColumn<int>("pendingBefore");
+        QTest::addColumn<QString>("sent");
+        QTest::addColumn<int>("pendingAfter");
+        const QString inhibit = "F2 00 20 00 00 00 00 00 00 00 00 20 FF";
+        const QString both = "F2 00 21 00 00 00 00 00 00 00 00 21 FF";
+        const QString map = "F2 00 01 00 00 00 00 00 00 00 00 01 FF";
+        QTest::newRow("sources") << 10 << 0 << inhibit << int(PendingInhibitMap);
+        QTest::newRow("sources, salvos still awaited")
+            << 10 << int(PendingSalvos) << inhibit << int(PendingInhibitMap | PendingSalvos);
+        QTest::newRow("sources, inhibit map awaited already") << 10 << int(PendingInhibitMap) << "" << int(PendingInhibitMap);
+        QTest::newRow("destinations fewer") << 20 << 0 << inhibit << int(PendingInhibitMap);
+        QTest::newRow("destinations more") << 300 << 0 << both << int(PendingInhibitMap | PendingXptMap);
+        QTest::newRow("destinations more, both awaited")
+            << 300 << int(PendingInhibitMap | PendingXptMap) << map << int(PendingInhibitMap | PendingXptMap);
+    }
+    void countChangeAsksForTheMaps() {
+        QFETCH(int, table);
+        QFETCH(int, pendingBefore);
+        QFETCH(QString, sent);
+        QFETCH(int, pendingAfter);
         FakeLink link;
-        link.state.PendingRequests = 0;
-        ProcessAlphaTable(link.panel, nameTable(10, 2, 0, {{"aa", 0}, {"bb", 1}}));
-        QCOMPARE(link.sent(), std::string("F2 00 20 00 00 00 00 00 00 00 00 20 FF"));
-        QCOMPARE(link.state.PendingRequests, PendingInhibitMap);
+        link.state.PendingRequests = pendingBefore;
+        // 300 stands for a destination table that grows past the 256 the panel starts with.
+        std::vector<std::pair<std::string, int>> entries{{"aa", 0}, {"bb", 1}};
+        if (table == 300)
+            for (int n = 2; n < 300; ++n) entries.emplace_back("cc", n);
+        ProcessAlphaTable(link.panel, nameTable(table == 300 ? 20 : table, 2, 0, entries));
+        QCOMPARE(link.sent(), sent.toStdString());
+        QCOMPARE(link.state.PendingRequests, pendingAfter);
+    }
+
+    // A 1301's map that came before its names stored "nothing routed" as the
+    // old count's OFF source; the names move it to the new OFF source.
+    void offRouteFollowsANewSourceCount() {
+        FakeLink link;
+        link.state.SwitcherType = 1301;
+        link.state.NumSources = 4;
+        link.state.Crosspoints.resize(2);
+        link.state.Crosspoints[0].SourceCount = 0;
+        link.state.Crosspoints[0].Sources[0] = 3;
+        link.state.Crosspoints[1].SourceCount = 1;
+        link.state.Crosspoints[1].Sources[0] = 2;
+        ProcessAlphaTable(link.panel, nameTable(10, 8, 0, {{"A       ", 0}, {"B       ", 1}, {"C       ", 2},
+                                                           {"D       ", 3}, {"E       ", 4}, {"F       ", 5}}));
+        QCOMPARE(link.state.Crosspoints[0].Sources[0], std::int16_t(6));
+        QCOMPARE(link.state.Crosspoints[1].Sources[0], std::int16_t(2));
     }
 
     void sameSourceCountKeepsTheInhibitMap() {
@@ -557,6 +603,25 @@ private slots:
         ReceiveSalvoEvents(link.panel, framed(0xEB, data));
         QCOMPARE(link.state.NumSalvos, 2);
         QCOMPARE(link.state.SalvoKeys, (std::vector<std::int16_t>{3, 0}));
+        QCOMPARE(link.state.PendingRequests & PendingSalvos, 0);
+    }
+
+    // Regression: bytes after the layout made the message be dropped; they
+    // are ignored. The last salvo's records may be cut short by the end:
+    // nothing of them is kept.
+    void salvoEventsWithBytesAfterTheLayout_data() {
+        QTest::addColumn<QByteArray>("message");
+        auto bytes = [](const std::string& m) { return QByteArray(m.data(), static_cast<qsizetype>(m.size())); };
+        const std::string two = "\x00"s + num14(2) + num14(0) + num14(3) + num14(0) + num14(9) + num14(1);
+        QTest::newRow("bytes after the records") << bytes(framed(0xEB, two + std::string(13, '\x05') + hex("01 02 03 04")));
+        QTest::newRow("last records cut short") << bytes(framed(0xEB, two + std::string(5, '\x05')));
+    }
+    void salvoEventsWithBytesAfterTheLayout() {
+        QFETCH(QByteArray, message);
+        FakeLink link;
+        ReceiveSalvoEvents(link.panel, message.toStdString());
+        QCOMPARE(link.state.NumSalvos, 2);
+        QCOMPARE(link.state.SalvoKeys, (std::vector<std::int16_t>{3, 9}));
         QCOMPARE(link.state.PendingRequests & PendingSalvos, 0);
     }
 

@@ -25,7 +25,7 @@ private slots:
         link.state.PendingRequests = 1;
         SendInfoRequest(link.panel, mask);
         QCOMPARE(link.sent(), bytes.toStdString());
-        QCOMPARE(link.state.PendingRequests, mask);  // replaced, not added to
+        QCOMPARE(link.state.PendingRequests, mask | 1);  // added to what was awaited
     }
 
     void crosspointChange_data() {

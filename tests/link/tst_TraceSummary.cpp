@@ -179,6 +179,9 @@ private slots:
 
         QTest::newRow("salvo events")
             << bytes(framed(0xEB, "\x00"s + num14(1) + num14(0) + num14(7) + num14(0))).c_str() << "salvo events, 1 salvo";
+        QTest::newRow("salvo events, bytes after the layout (applied)")
+            << bytes(framed(0xEB, "\x00"s + num14(1) + num14(0) + num14(7) + num14(0) + hex("01 02 03"))).c_str()
+            << "salvo events, 1 salvo";
         QTest::newRow("salvo events, second salvo missing")
             << bytes(framed(0xEB, "\x00"s + num14(2) + num14(0) + num14(7) + num14(0))).c_str()
             << "salvo events, 2 salvos; ignored: wrong length";

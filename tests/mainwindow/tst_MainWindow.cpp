@@ -279,6 +279,59 @@ private slots:
         QCOMPARE(pressed.count(), 1);
     }
 
+    // Typing never presses Take: the blank in "cam 3" is part of a name. A
+    // click on Take leaves the focus on the selector; text typed while Take
+    // has the focus goes to type-to-find; Space and Enter press a Take
+    // reached with Tab. In the keys, \r is Return and \n the keypad's Enter.
+    void typingNeverPressesTake_data() {
+        QTest::addColumn<bool>("tabToTake");
+        QTest::addColumn<bool>("clickTake");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<int>("presses");
+        QTest::addColumn<QString>("preset");
+        QTest::addColumn<bool>("selectorHasFocus");
+        QTest::newRow("click, then a name with a blank") << false << true << "cam 3" << 1 << "CAM 3" << true;
+        QTest::newRow("Tab, click, then a name") << true << true << "vtr play" << 1 << "VTR PLAY" << true;
+        QTest::newRow("Tab, then a name") << true << false << "vtr play" << 0 << "VTR PLAY" << true;
+        QTest::newRow("Tab, then Space") << true << false << " " << 1 << "CAM 1" << false;
+        QTest::newRow("Tab, then Return") << true << false << "\r" << 1 << "CAM 1" << false;
+        QTest::newRow("Tab, then keypad Enter") << true << false << "\n" << 1 << "CAM 1" << false;
+    }
+    void typingNeverPressesTake() {
+        QFETCH(bool, tabToTake);
+        QFETCH(bool, clickTake);
+        QFETCH(QString, keys);
+        QFETCH(int, presses);
+        QFETCH(QString, preset);
+        QFETCH(bool, selectorHasFocus);
+        PanelState state;
+        MainWindow w(state, nullptr);
+        loadSources(state, w, {"CAM 1", "CAM 3", "VTR 1", "VTR PLAY"});
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto* selector = w.findChild<UpDownSelector*>("cmdInSel");
+        auto* take = w.findChild<QPushButton*>("cmdTake");
+        QSignalSpy pressed(take, &QPushButton::clicked);
+        if (tabToTake) QTest::keyClick(selector, Qt::Key_Tab);
+        if (clickTake) QTest::mouseClick(take, Qt::LeftButton);
+        for (QChar key : keys) {
+            QWidget* focus = QApplication::focusWidget();
+            if (key == QLatin1Char('\r'))
+                QTest::keyClick(focus, Qt::Key_Return);
+            else if (key == QLatin1Char('\n'))
+                QTest::keyClick(focus, Qt::Key_Enter, Qt::KeypadModifier);
+            else
+                QTest::keyClick(focus, key.toLatin1());
+        }
+        QTRY_COMPARE(pressed.count(), presses);
+        QTest::qWait(150);  // a press from the keyboard shows its click first
+        QCOMPARE(pressed.count(), presses);
+        QCOMPARE(QString::fromStdString(w.presetText()), preset);
+        QCOMPARE(QApplication::focusWidget() == selector, selectorHasFocus);
+        QCOMPARE(accessibleOf(&w, "cmdTake")->text(QAccessible::Name), QString("Take"));
+    }
+
     void takeWritesTheCommandFile() {
         QTemporaryDir server;
         PanelState state;
@@ -302,15 +355,23 @@ private slots:
         QCOMPARE(watch->interval(), 100);
     }
 
-    // The take label: after the three panels, read by assistive tools as
-    // its text, red with an alert when the Take went unconfirmed.
+    // The take label: under the Source window, read by assistive tools as
+    // its text, red with an alert when the Take went unconfirmed. Whatever
+    // it says, the three status panels stay readable at the default width.
     void takeLabelTellsTheTake() {
         std::vector<QWidget*> alerts;
         platform::setAccessibleAlertListener([&](QWidget* source) { alerts.push_back(source); });
         PanelState state;
         MainWindow w(state, nullptr);
+        w.setStatusText(1, "Switcher Link (OK) ");
+        w.setStatusText(2, "Destination Controlled (PGM) ");
+        w.setStatusText(3, "127.0.0.1 ");
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
+        // A status panel keeps 2 pixels clear on either side of its text.
+        auto wholeTextShows = [](QLabel* l, int padding = 0) {
+            return l->isVisible() && l->fontMetrics().horizontalAdvance(l->text()) <= l->contentsRect().width() - padding;
+        };
         auto* label = w.findChild<QLabel*>("lblTakeStatus");
         QVERIFY(label);
         QCOMPARE(label->text(), QString());
@@ -337,13 +398,19 @@ private slots:
             QCOMPARE(label->palette().color(QPalette::WindowText), step.red ? paletteColor(PaletteRed) : normal);
             QCOMPARE(alerts.size(), step.alertsAfter);
             QCOMPARE(label->isVisible(), !step.text.isEmpty());
-            if (label->isVisible()) QVERIFY(label->x() > w.findChild<QLabel*>("StatusBar1Panel3")->x());
+            QTest::qWait(0);  // the layouts settle
+            if (label->isVisible()) {
+                QVERIFY(w.centralWidget()->isAncestorOf(label));
+                QVERIFY(wholeTextShows(label));
+                const QRect source = w.findChild<QLineEdit*>("txtInputWindow")->geometry();
+                QVERIFY(label->y() >= source.bottom());
+            }
+            for (int panel = 1; panel <= 3; ++panel)
+                QVERIFY2(wholeTextShows(w.findChild<QLabel*>(QString("StatusBar1Panel%1").arg(panel)), 4),
+                         qPrintable(QString("panel %1 with \"%2\"").arg(panel).arg(step.text)));
         }
         platform::setAccessibleAlertListener(nullptr);
         QCOMPARE(alerts.front(), static_cast<QWidget*>(label));
-        // The three status panels keep their texts.
-        QCOMPARE(w.statusText(1), std::string("Serial Link (NC) "));
-        QCOMPARE(w.statusText(2), std::string("Destination Controlled (NC) "));
     }
 
     // The dimmed Source window keeps the colour the logic gives it for when

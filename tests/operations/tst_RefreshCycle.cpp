@@ -222,12 +222,12 @@ private slots:
         QCOMPARE(r.s.SwitcherLinkOk, True);
     }
 
-    // Bad files: the tick misses and the tables keep what they held; a file
-    // that failed is not read again until it changes.
-    void badFilesMissOnce_data() {
+    // Bad files: the tick misses and the tables keep what they held; the file
+    // is read again at every look, changed or not, until a read succeeds.
+    void badFilesMissUntilMended_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QByteArray>("content");
-        QTest::addColumn<bool>("namesKept");
+        QTest::addColumn<bool>("unreadable");
         auto bytes = [](const Bytes& b) { return QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<int>(b.size())); };
         QTest::newRow("status empty") << "Status.ndf" << QByteArray() << true;
         QTest::newRow("names cut short") << "lalpha.ndf" << bytes(NdfWriter().integer(1201).integer(8).name("A").bytes()) << true;
@@ -239,10 +239,10 @@ private slots:
         QTest::newRow("inhibit 32767 x 32767 in 10 bytes") << "linhbt.ndf" << bytes(LinhbtFile(32767, 32767, "000000")) << true;
         QTest::newRow("inhibit negative count") << "linhbt.ndf" << bytes(LinhbtFile(-1, 4, "0000")) << true;
     }
-    void badFilesMissOnce() {
+    void badFilesMissUntilMended() {
         QFETCH(QString, file);
         QFETCH(QByteArray, content);
-        QFETCH(bool, namesKept);
+        QFETCH(bool, unreadable);
         Rig r;
         const auto sourcesBefore = r.s.SourceList;
         r.dir.write(file.toStdString(), Bytes(content.begin(), content.end()));
@@ -250,13 +250,19 @@ private slots:
         QCOMPARE(r.s.MissedCycles, std::int64_t(1));
         QCOMPARE(r.s.Crosspoints.size(), std::size_t(4));
         QCOMPARE(r.s.InhibitMap.rows(), 5);
-        if (namesKept) QCOMPARE(r.s.SourceList, sourcesBefore);
+        if (unreadable) QCOMPARE(r.s.SourceList, sourcesBefore);
+        r.ticks(1);
+        QCOMPARE(r.s.MissedCycles, std::int64_t(unreadable ? 2 : 0));
+        QCOMPARE(r.s.ServerLost, False);
+        r.dir.writeSmallSwitcher();
         r.ticks(1);
         QCOMPARE(r.s.MissedCycles, std::int64_t(0));
-        QCOMPARE(r.s.ServerLost, False);
+        QCOMPARE(r.s.SourceList, sourcesBefore);
     }
 
-    void badCrosspointMapMisses_data() {
+    // A map that fails to read leaves the counter of the last good one, so
+    // the map is read again next cycle even when its counter does not move.
+    void badCrosspointMapMissesUntilMended_data() {
         QTest::addColumn<QByteArray>("content");
         auto bytes = [](const Bytes& b) { return QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<int>(b.size())); };
         QTest::newRow("record count 66") << bytes(LxptmapFile(2, {std::vector<int>(66, 1)}));
@@ -264,15 +270,25 @@ private slots:
         QTest::newRow("more records than bytes") << bytes(NdfWriter().byte(2).integer(32767).bytes());
         QTest::newRow("cut short") << bytes(NdfWriter().byte(2).integer(2).integer(1).integer(4).bytes());
         QTest::newRow("no record for the destination") << QByteArray("\x02\x00\x00", 3);
+        // the server rewrites in place: counter and the first bytes, the rest later
+        QTest::newRow("caught half-written") << bytes(LxptmapFile(2, {{6}, {2}, {3}, {4}})).left(5);
     }
-    void badCrosspointMapMisses() {
+    void badCrosspointMapMissesUntilMended() {
         QFETCH(QByteArray, content);
         Rig r;
         r.dir.write("lxptmap.ndf", Bytes(content.begin(), content.end()));
         r.ticks(1);
         QCOMPARE(r.s.MissedCycles, std::int64_t(1));
-        QCOMPARE(r.s.XptMapCounter, std::uint8_t(2));
+        QCOMPARE(r.s.XptMapCounter, std::uint8_t(1));
         QCOMPARE(r.v.input, name8("CAM 2"));
+        r.ticks(1);
+        QCOMPARE(r.s.MissedCycles, std::int64_t(2));
+
+        r.dir.write("lxptmap.ndf", LxptmapFile(2, {{6}, {2}, {3}, {4}}));  // same counter as the bad one
+        r.ticks(1);
+        QCOMPARE(r.s.MissedCycles, std::int64_t(0));
+        QCOMPARE(r.s.XptMapCounter, std::uint8_t(2));
+        QCOMPARE(r.v.input, name8("GFX"));
     }
 
     void statusByteZeroSkipsTables() {
@@ -435,6 +451,19 @@ private slots:
         QCOMPARE(r.s.NumSources, 13);
         QCOMPARE(r.s.SourceList[12], std::string("- OFF -"));
         QCOMPARE(r.v.selMax, 12);
+    }
+
+    // The map is read before the names in a cycle: "nothing routed" read
+    // against the old source count would become a real source of the new one.
+    void offRouteSurvivesNamesGrowingInTheSameCycle() {
+        Rig r(1301);
+        r.dir.write("lxptmap.ndf", LxptmapFile(2, {{}, {2}, {3}, {4}}));
+        r.dir.write("lalpha.ndf", LalphaFile(1301, NumberedChannels("NEW ", 12), NumberedChannels("OUT ", 4)));
+        r.ticks(1);
+        QCOMPARE(r.s.NumSources, 13);
+        QCOMPARE(r.v.input, std::string("- OFF -"));
+        r.ticks(1);
+        QCOMPARE(r.v.input, std::string("- OFF -"));
     }
 
     void namesWithNoSourcesEndTheTick() {

@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include <filesystem>
+#include <fstream>
 
 using namespace routelet;
 using routelet::test::FakeView;
@@ -62,6 +63,23 @@ private slots:
         QVERIFY(f.state.DisplayListFlags.empty());  // not read without a configuration
         QCOMPARE(f.view.menuEnabled[MainMenu::Connect], false);  // File Mode until set up
         QCOMPARE(f.view.menuEnabled[MainMenu::SalvoMode], false);
+    }
+
+    // Regression: every save killed half-way left its temporary file beside
+    // the configuration for good.
+    void startUpRemovesTemporaryFilesOfStoppedSaves() {
+        QTemporaryDir app, server;
+        writeConfig(dirOf(app), false, dirOf(server), "");
+        const std::filesystem::path dir(dirOf(app));
+        const char* leftovers[] = {"trqntpnl.ini.00000000deadbeef.tmp", "DisplayList.dat.0123456789abcdef.tmp",
+                                   "routelet.ini.fedcba9876543210.tmp"};
+        for (const char* name : leftovers) std::ofstream(dir / name) << "User Password=secret";
+        std::ofstream(dir / "notes.txt.0123456789abcdef.tmp") << "not ours";
+        Fixture f;
+        StartUp(f.panel, dirOf(app));
+        for (const char* name : leftovers) QVERIFY2(!std::filesystem::exists(dir / name), name);
+        QVERIFY(std::filesystem::exists(dir / "notes.txt.0123456789abcdef.tmp"));
+        QCOMPARE(f.state.ServerPath, dirOf(server));  // the configuration itself is read as before
     }
 
     void fileModeWithoutPasswordGoesStraightToSetup() {

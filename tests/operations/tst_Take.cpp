@@ -216,20 +216,25 @@ private slots:
 
     // Regression: the command file was created by one open and written by a
     // second, so a server scanning the directory could find it empty between.
-    void commandFileIsCreatedAndWrittenUnderOneOpen_data() {
+    // A new file now appears with its bytes; an existing one is written in
+    // place under one open.
+    void commandFileNeverAppearsEmpty_data() {
         QTest::addColumn<bool>("existed");
-        QTest::newRow("new file") << false;
-        QTest::newRow("existing file") << true;
+        QTest::newRow("new file: placed complete") << false;
+        QTest::newRow("existing file: written in place") << true;
     }
-    void commandFileIsCreatedAndWrittenUnderOneOpen() {
+    void commandFileNeverAppearsEmpty() {
         QFETCH(bool, existed);
         TakeRig rig;
         if (existed) rig.write("xpt00001.wcf", QByteArray("\xAA\xBB\xCC", 3));
         test::FileOpenWatch watch(rig.s.ServerPath);
         if (!watch.active()) QSKIP("cannot watch opens here");
         Take(rig.panel);
-        QCOMPARE(watch.opensOf("xpt00001.wcf"), 1);
+        QCOMPARE(watch.opensOf("xpt00001.wcf"), existed ? 1 : 0);
+        QCOMPARE(watch.writesOf("xpt00001.wcf"), existed ? 1 : 0);
         QCOMPARE(rig.read("xpt00001.wcf"), existed ? QByteArray("\x05\x02\xCC", 3) : QByteArray("\x05\x02", 2));
+        for (const auto& entry : fs::directory_iterator(rig.s.ServerPath))
+            QVERIFY2(entry.path().extension() != ".tmp", "temporary file left behind");
     }
 
     // Regression: a FIFO named like the command file froze Take until a reader

@@ -27,6 +27,7 @@ QStringList othersIn(const fs::path& dir, const QStringList& expected) {
         const QString name = QString::fromStdString(entry.path().filename().string());
         if (!expected.contains(name)) others << name;
     }
+    others.sort();
     return others;
 }
 
@@ -91,9 +92,9 @@ private slots:
         QCOMPARE(readAll(file), std::string("ef"));
     }
 
-    void openForUpdateWritesRegularFilesOnlyAndNeverThroughALink_data() {
+    void writeAtStartWritesRegularFilesOnlyAndNeverThroughALink_data() {
         QTest::addColumn<Kind>("kind");
-        QTest::addColumn<bool>("opens");
+        QTest::addColumn<bool>("written");
         QTest::addColumn<QByteArray>("after");
         QTest::newRow("missing: created") << Kind::Missing << true << QByteArray("XY");
         QTest::newRow("longer file keeps its tail") << Kind::Regular << true << QByteArray("XYcdef");
@@ -102,23 +103,19 @@ private slots:
         QTest::newRow("directory") << Kind::Directory << false << QByteArray();
         QTest::newRow("FIFO without a reader: no wait") << Kind::Fifo << false << QByteArray();
     }
-    void openForUpdateWritesRegularFilesOnlyAndNeverThroughALink() {
+    void writeAtStartWritesRegularFilesOnlyAndNeverThroughALink() {
         QFETCH(Kind, kind);
-        QFETCH(bool, opens);
+        QFETCH(bool, written);
         QFETCH(QByteArray, after);
         QTemporaryDir dir;
         const fs::path path = dirPath(dir) / "xpt00002.wcf";
         if (!place(dirPath(dir), "xpt00002.wcf", kind)) QSKIP("this file system cannot hold that kind of file");
-        File file = OpenRegularFileForUpdate(path);
-        QCOMPARE(file.isOpen(), opens);
-        if (opens) {
-            QVERIFY(file.write("XY"));
-            QVERIFY(file.close());
-            QCOMPARE(QByteArray::fromStdString(readBytes(path)), after);
-        }
+        QCOMPARE(WriteAtStart(path, "XY"), written);
+        if (written) QCOMPARE(QByteArray::fromStdString(readBytes(path)), after);
         // Whatever a link points to is never touched or created.
         if (fs::exists(dirPath(dir) / "outside")) QCOMPARE(readBytes(dirPath(dir) / "outside"), std::string("abcdef"));
         QVERIFY(!fs::exists(dirPath(dir) / "nowhere"));
+        QCOMPARE(othersIn(dirPath(dir), {"xpt00002.wcf", "outside"}), QStringList());
     }
 
     void fifoWithAReaderIsStillRefused() {
@@ -127,7 +124,23 @@ private slots:
         if (!routelet::test::makeFifo(path)) QSKIP("no FIFOs here");
         const routelet::test::FifoReader reader(path);
         QVERIFY(reader.active());
-        QVERIFY(!OpenRegularFileForUpdate(path).isOpen());
+        QVERIFY(!WriteAtStart(path, "XY"));
+    }
+
+    // The server program may run under another account: a command file the
+    // panel creates is as readable as any file created in that directory,
+    // though it is written under a private temporary name first.
+    void newCommandFileIsReadableLikeAnyNewFile() {
+#ifdef _WIN32
+        QSKIP("access on Windows follows the directory");
+#else
+        QTemporaryDir dir;
+        const fs::path path = dirPath(dir) / "xpt00002.wcf";
+        const routelet::test::FileCreationMask mask(022);
+        QVERIFY(WriteAtStart(path, "XY"));
+        QCOMPARE(fs::status(path).permissions() & fs::perms::all,
+                 fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+#endif
     }
 
     void newPrivateFileIsOwnerOnlyFromTheStartAndNeverReused_data() {
@@ -195,6 +208,33 @@ private slots:
         QVERIFY(!ReplaceFile(path, "x"));
         QVERIFY(fs::is_directory(path / "busy"));
         QCOMPARE(othersIn(dirPath(dir), {"routelet-window.ini"}), QStringList());
+    }
+
+    // At start-up no save of this instance is under way: every temporary file
+    // of its own files goes, however young, unless another instance is saving
+    // in the same directory; names of other files and other programs stay.
+    void leftoversOfStoppedSavesAreRemovedAtStartUp_data() {
+        QTest::addColumn<bool>("otherInstanceSaving");
+        QTest::newRow("no save under way") << false;
+        QTest::newRow("another instance saving") << true;
+    }
+    void leftoversOfStoppedSavesAreRemovedAtStartUp() {
+        QFETCH(bool, otherInstanceSaving);
+        QTemporaryDir dir;
+        const fs::path d = dirPath(dir);
+        const QStringList ours = {"trqntpnl.ini.00000000deadbeef.tmp", "DisplayList.dat.0123456789abcdef.tmp"};
+        const QStringList kept = {"trqntpnl.ini", "trqntpnl.ini.notes.tmp", "other.ini.00000000deadbeef.tmp",
+                                  "trqntpnl.ini.00000000DEADBEEF.tmp"};
+        for (const QString& name : ours + kept) writeBytes(d / name.toStdString(), "x");
+        const std::string_view names[] = {"trqntpnl.ini", "DisplayList.dat"};
+        {
+            const routelet::test::SaveUnderWay save(d, otherInstanceSaving);
+            if (otherInstanceSaving && !save.active()) QSKIP("no directory locks here");
+            RemoveLeftoverTemporaryFiles(d, names);
+        }
+        QStringList left = otherInstanceSaving ? ours : QStringList();
+        left.sort();
+        QCOMPARE(othersIn(d, kept), left);
     }
 
     void temporaryFilesOfKilledSavesAreRemoved() {

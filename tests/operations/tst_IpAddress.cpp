@@ -1,6 +1,6 @@
 // The address check and the number reading of the setup dialog's boxes.
-#include "dialogs/IpAddress.h"
-#include "dialogs/LeadingNumber.h"
+#include "operations/IpAddress.h"
+#include "operations/LeadingNumber.h"
 
 #include <QtTest>
 

@@ -1,5 +1,5 @@
 // The setup dialog's destination entries and the destinations they stand for.
-#include "dialogs/DestinationList.h"
+#include "operations/DestinationList.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
-#include "dialogs/IpAddress.h"
+#include "operations/IpAddress.h"
 
 #include "ground/PanelState.h"
-#include "dialogs/LeadingNumber.h"
+#include "operations/LeadingNumber.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "dialogs/LeadingNumber.h"
+#include "operations/LeadingNumber.h"
 
 #include <charconv>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "dialogs/DisplayListRows.h"
+#include "operations/DisplayListRows.h"
 
 #include <algorithm>
 #include <charconv>

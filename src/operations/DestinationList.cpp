@@ -1,4 +1,6 @@
-#include "dialogs/DestinationList.h"
+#include "operations/DestinationList.h"
+
+#include "ground/PanelView.h"
 
 #include <algorithm>
 
@@ -25,9 +27,24 @@ std::string DestinationEntryText(const std::string& name, std::int32_t number) {
     return name + "   (ch " + std::to_string(std::int64_t{number} + 1) + ")";
 }
 
+bool HasDestinationTables(const PanelState& s) {
+    if (!isTrue(s.LinkInitialised) && !isTrue(s.SwitcherLinkOk)) return false;
+    const bool standIn = !s.DestList.empty() && std::all_of(s.DestList.begin(), s.DestList.end(),
+                                                            [](const std::string& name) { return name == texts::NoSystem; });
+    return !standIn;
+}
+
+std::optional<std::int32_t> DestinationPosition(const PanelState& s, std::int32_t number) {
+    if (!HasDestinationTables(s)) return std::nullopt;
+    const std::int32_t count = usableDestinations(s);
+    for (std::int32_t i = 0; i < count; ++i)
+        if (s.DestListNumbers[static_cast<std::size_t>(i)] == number) return i;
+    return std::nullopt;
+}
+
 std::vector<DestinationEntry> ActivationDestinations(PanelState& s) {
     std::vector<DestinationEntry> entries;
-    if (!isTrue(s.LinkInitialised) && !isTrue(s.SwitcherLinkOk)) {
+    if (!HasDestinationTables(s)) {
         s.SetupOutput = 0;
         entries.push_back({NotConnectedEntry, -1, -1});
         return entries;

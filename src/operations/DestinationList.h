@@ -5,6 +5,7 @@
 
 #include "ground/PanelState.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,18 @@ std::string DestinationEntryText(const std::string& name, std::int32_t number);
 
 // The list as the dialog opens: every destination while the link is up or the
 // TCP/IP tables have been shown, else the single entry "Not Connected" (and
-// SetupOutput becomes 0).
+// SetupOutput becomes 0). Tables that stand in for a switcher link that is
+// down ("NoSystem") name no destination: they give "Not Connected" too.
 std::vector<DestinationEntry> ActivationDestinations(PanelState& s);
+
+// Whether the panel holds the switcher's destination table: the link is up
+// or the TCP/IP tables have been shown, and they are not the "NoSystem"
+// stand-in of a switcher link that is down.
+bool HasDestinationTables(const PanelState& s);
+
+// The first position of the current destination table that names this
+// destination number, or nothing (no tables, or the number is not in them).
+std::optional<std::int32_t> DestinationPosition(const PanelState& s, std::int32_t number);
 
 // The list after a server directory has been verified: destinations not in use
 // (names beginning with "{") are left out, and SetupOutput moves to the

@@ -1,0 +1,68 @@
+// The switcher as the truth of the simulated world: the simulator's model,
+// names that each belong to one channel for the whole run (so a name shown by
+// the panel tells which channel it stands for), and the changes that other
+// operators make. Every change is passed on to the servers that watch it.
+#pragma once
+
+#include "Random.h"
+
+#include "SwitcherModel.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace simulation {
+
+enum class Change { Route, Names, Inhibit, Link, Counts };
+
+class Switcher {
+public:
+    Switcher(Random& random, int sources, int destinations, int type, int protectedSalvos);
+
+    const sim::SwitcherModel& model() const { return *model_; }
+    // Called after each change with its kind and the destination it touched
+    // (-1 for changes of the whole table).
+    std::vector<std::function<void(Change, int)>> listeners;
+
+    // Route, salvo execute and what a panel's command asks for. False when the
+    // switcher refused.
+    bool route(int source, int destination);
+    bool executeSalvo(int salvo);
+
+    // Other operators' and the switcher's own changes; each returns words for
+    // the event log.
+    std::string randomRoute(int controlled);
+    std::string randomSalvo();
+    std::string randomRename(int controlled);
+    std::string randomInhibit();
+    std::string toggleLink();
+    std::string setLink(bool up);
+    std::string randomResize(int controlled);
+
+    // The channel a name shown by the panel stands for, ignoring the blanks
+    // that pad it; nothing for a name no channel ever had.
+    std::optional<int> sourceNamed(const std::string& shown) const;
+    std::optional<int> destinationNamed(const std::string& shown) const;
+    std::optional<int> salvoNamed(const std::string& shown) const;
+    // The name of the source routed to a destination as the panel shows it.
+    std::string routedSourceName(int destination) const;
+    std::string destinationName(int destination) const;
+
+    static std::string trimmed(const std::string& name);
+
+private:
+    std::string freshName(const char* prefix);
+    void notify(Change change, int destination);
+    void copyInto(sim::SwitcherModel& target) const;
+
+    Random& random_;
+    std::unique_ptr<sim::SwitcherModel> model_;
+    int nameCounter_ = 0;
+    std::map<std::string, int> sources_, destinations_, salvos_;
+};
+
+}  // namespace simulation
