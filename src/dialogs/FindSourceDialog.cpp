@@ -2,6 +2,7 @@
 
 #include "dialogs/AccessibleNames.h"
 #include "dialogs/DialogText.h"
+#include "display/Selector.h"
 
 #include <QAbstractListModel>
 #include <QGuiApplication>
@@ -108,7 +109,7 @@ FindSourceDialog::FindSourceDialog(Panel& panel, QWidget* parent) : QDialog(pare
     connect(lstSources_, &QListView::doubleClicked, this, &FindSourceDialog::choose);
 
     load();
-    lstSources_->setCurrentIndex(model_->index(model_->rowOfPosition(panel_.state.PresetIndex)));
+    lstSources_->setCurrentIndex(model_->index(model_->rowOfPosition(PresetPosition(panel_.state))));
     txtFilter_->setFocus();
 
     // The tables change under the window (a new name table, a link that
@@ -122,7 +123,7 @@ FindSourceDialog::FindSourceDialog(Panel& panel, QWidget* parent) : QDialog(pare
 FindSourceDialog::~FindSourceDialog() = default;
 
 bool FindSourceDialog::available(const Panel& panel) {
-    return PresetChoiceKindOf(panel.state) != PresetChoiceKind::None && panel.view.inputText() != texts::NoSystem;
+    return PresetChoiceKindOf(panel.state) != PresetChoiceKind::None && !panel.state.NoSystem;
 }
 
 void FindSourceDialog::load() {

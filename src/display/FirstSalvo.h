@@ -9,4 +9,8 @@ namespace routelet {
 // Does nothing outside salvo mode.
 void DisplayFirstSalvo(Panel& panel);
 
+// Key entry and the salvo preset end: the salvo tables they belong to are
+// gone or replaced.
+void EndSalvoChoice(PanelState& s);
+
 }  // namespace routelet

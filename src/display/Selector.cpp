@@ -1,29 +1,14 @@
 #include "display/Selector.h"
 
-#include <cstdio>
+#include "display/MainWindowDrawing.h"
+
+#include <algorithm>
 
 namespace routelet {
 
 namespace {
 
-// "Key " and the key number shown for a selector value: value 0 shows key 2.
-std::string keyText(int selectorValue) {
-    char digits[16];
-    std::snprintf(digits, sizeof digits, "%03d", selectorValue + 2);
-    return std::string("Key ") + digits;
-}
-
-void showPreset(Panel& panel, const std::string& text) {
-    panel.view.setPresetColor(panel.state.PresetColor);
-    panel.view.setPresetText(text);
-}
-
-// The program's own move of the selector; the change event it raises returns
-// at once because SelectorBusy is set.
-void moveSelectorQuietly(Panel& panel, int value) {
-    panel.state.SelectorBusy = True;
-    panel.view.setSelectorValue(value);
-}
+std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
 // Direction of the operator's click from prev to current, seeing a jump
 // between the two ends as a wrap rather than a long move.
@@ -40,129 +25,186 @@ int nextPosition(int current, int direction, int last) {
     return current + direction;
 }
 
-void showSalvoAtPreset(Panel& panel) {
-    PanelState& s = panel.state;
-    if (s.NumSalvos == 0) return;
-    if (inRange(s.PresetIndex, s.SalvoNames.size())) showPreset(panel, s.SalvoNames[static_cast<std::size_t>(s.PresetIndex)]);
-    s.SelectorBusy = False;
+// From the clicked position, the first offered one in the direction of
+// travel; -1 when no entry is offered at all (one full turn).
+int offeredFrom(const PanelState& s, int prev, int clicked) {
+    const int count = SourceEntryCount(s);
+    const int last = count - 1;
+    int position = clicked;
+    for (int checked = 0; checked < count; ++checked) {
+        if (IsOffered(s, position)) return position;
+        const int direction = travelDirection(prev, position, last);
+        prev = position;
+        position = nextPosition(position, direction, last);
+    }
+    return -1;
 }
 
-// Moves the preset from the clicked position to the next offered entry in
-// the direction of travel. When no entry is offered at all, the click is
-// undone: preset and selector go back to where they were and the preset
-// window keeps its text.
-void skipToOfferedSource(Panel& panel, int prev) {
+void stepSources(Panel& panel, int clicked) {
     PanelState& s = panel.state;
-    const int beforeClick = prev;
-    const int last = s.NumSources - 1;
-    for (int checked = 0; checked < s.NumSources; ++checked) {
-        if (IsOffered(s, s.PresetIndex)) {
-            showPreset(panel, s.SourceList[static_cast<std::size_t>(s.PresetIndex)]);
-            s.SelectorBusy = False;
-            return;
-        }
-        const int direction = travelDirection(prev, s.PresetIndex, last);
-        prev = s.PresetIndex;
-        s.PresetIndex = nextPosition(s.PresetIndex, direction, last);
-        moveSelectorQuietly(panel, s.PresetIndex);
-    }
-    moveSelectorQuietly(panel, beforeClick);
-    s.PresetIndex = panel.view.selectorValue();
-    s.SelectorBusy = False;
+    const int before = PresetSourcePosition(s);
+    // A preset that names nothing has no place to travel from: upward.
+    const int prev = before >= 0 ? before : clicked - 1;
+    const int position = offeredFrom(s, prev, clicked);
+    if (position >= 0) SetPresetToSourcePosition(s, position);
+}
+
+void stepSalvos(PanelState& s, int clicked) {
+    if (s.NumSalvos <= 0 || clicked >= s.NumSalvos) return;
+    s.Preset.salvo = valueAt<std::int16_t>(s.SalvoListNumbers, clicked, NoEntry);
 }
 
 }  // namespace
 
-// List position of the source routed as `source`, or -1 when the tables do
-// not know it. The File-Mode readers keep SourcePosition. Over TCP/IP the
-// source-name message's own map is used; the "- OFF -" entry that follows the
-// received names is not in it and sits at the position of its number. The
-// last source is looked up in the map whenever the map holds it, since on a
-// switcher without the OFF entry it is a real source in a name-sorted list.
-int ListPositionOfSource(const PanelState& s, int source) {
-    if (!isTrue(s.TcpIpMode)) return valueAt<std::int16_t>(s.SourcePosition, source, -1);
-    const bool lastOrBeyond = source >= s.NumSources - 1;
-    if (lastOrBeyond && !inRange(source, s.SourcePositionTcp.size())) return source;
-    return valueAt<std::int16_t>(s.SourcePositionTcp, source, -1);
+int SourceEntryCount(const PanelState& s) {
+    const auto lists = std::min(s.SourceList.size(), s.SourceListNumbers.size());
+    return static_cast<int>(std::clamp<long long>(s.NumSources, 0, static_cast<long long>(lists)));
 }
-
-namespace {
-
-// Name of the destination feeding a destination whose entries are all
-// linked ones; false when the tables do not know it.
-bool linkedDestinationName(const PanelState& s, const OutputRec& r, std::string& name) {
-    const int position = valueAt<std::int16_t>(s.DestPosition, r.LinkedDests[0], -1);
-    if (!inRange(position, s.DestList.size())) return false;
-    name = s.DestList[static_cast<std::size_t>(position)];
-    return true;
-}
-
-void showRoutedSource(Panel& panel, const OutputRec& r, bool setPreset) {
-    PanelState& s = panel.state;
-    if (r.SourceCount > 0 && r.LinkedCount == r.SourceCount) {
-        std::string name;
-        if (linkedDestinationName(s, r, name)) {
-            panel.view.setInputColor(s.CurrentColor);
-            panel.view.setInputText(name);
-        }
-        return;  // the preset stays where the operator left it
-    }
-
-    const int position = ListPositionOfSource(s, r.Sources[0]);
-    if (!inRange(position, s.SourceList.size())) return;
-    const std::string& name = s.SourceList[static_cast<std::size_t>(position)];
-    panel.view.setInputText(name);
-    if (setPreset) {
-        panel.view.setPresetText(name);
-        s.PresetIndex = position;
-        panel.view.setSelectorValue(position);
-    }
-}
-
-}  // namespace
 
 bool IsOffered(const PanelState& s, int position) {
-    if (!inRange(position, s.SourceList.size()) || !inRange(position, s.SourceListNumbers.size())) return false;
-    const std::string& name = s.SourceList[static_cast<std::size_t>(position)];
+    if (position < 0 || position >= SourceEntryCount(s)) return false;
+    const std::string& name = s.SourceList[at(position)];
     if (!name.empty() && name.front() == '{') return false;
 
-    const int number = s.SourceListNumbers[static_cast<std::size_t>(position)];
+    const int number = s.SourceListNumbers[at(position)];
     if (isTrue(s.HideInhibits) && s.InhibitMap.at(s.OutputChannel, number) == 1) return false;
 
     // DisplayListFlags holds one character per source number, "1" = offered.
     if (!inRange(number, s.DisplayListFlags.size())) return false;
-    return s.DisplayListFlags[static_cast<std::size_t>(number)] == '1';
+    return s.DisplayListFlags[at(number)] == '1';
+}
+
+std::vector<int> OfferedSourcePositions(const PanelState& s) {
+    std::vector<int> offered;
+    const int count = SourceEntryCount(s);
+    for (int p = 0; p < count; ++p)
+        if (IsOffered(s, p)) offered.push_back(p);
+    return offered;
+}
+
+bool IsOffEntry(const PanelState& s, int position) {
+    return s.SwitcherType == SwitcherType1301 && position >= 0 && position == SourceEntryCount(s) - 1 &&
+           s.SourceList[at(position)] == OffSourceName;
+}
+
+int ListPositionOfSource(const PanelState& s, int source) {
+    if (source < 0) return -1;
+    const int count = SourceEntryCount(s);
+    auto isEntry = [&](int p) { return p >= 0 && p < count && s.SourceListNumbers[at(p)] == source && !IsOffEntry(s, p); };
+    // The number-to-position map, when it still agrees with the list;
+    // otherwise the list itself, first match.
+    const int mapped = valueAt<std::int16_t>(s.SourcePosition, source, -1);
+    if (isEntry(mapped)) return mapped;
+    for (int p = 0; p < count; ++p)
+        if (isEntry(p)) return p;
+    return -1;
+}
+
+int ListPositionOfRoutedSource(const PanelState& s, int source) {
+    const int count = SourceEntryCount(s);
+    if (s.SwitcherType == SwitcherType1301 && source >= s.NumSources - 1 && IsOffEntry(s, count - 1)) return count - 1;
+    return ListPositionOfSource(s, source);
+}
+
+int RoutedSourceNumber(const PanelState& s) {
+    if (!inRange(s.OutputChannel, s.Crosspoints.size())) return NoEntry;
+    return s.Crosspoints[at(s.OutputChannel)].Sources[0];
+}
+
+int PresetSourcePosition(const PanelState& s) {
+    if (s.NoSystem) return -1;
+    if (s.Preset.off) {
+        const int last = SourceEntryCount(s) - 1;
+        return IsOffEntry(s, last) ? last : -1;
+    }
+    return ListPositionOfSource(s, s.Preset.source);
+}
+
+int SalvoListPosition(const PanelState& s, int salvo) {
+    if (salvo < 0) return -1;
+    const int count = std::min<int>(s.NumSalvos, static_cast<int>(std::min(s.SalvoNames.size(), s.SalvoListNumbers.size())));
+    const int mapped = valueAt<std::int16_t>(s.SalvoPosition, salvo, -1);
+    if (mapped >= 0 && mapped < count && s.SalvoListNumbers[at(mapped)] == salvo) return mapped;
+    for (int p = 0; p < count; ++p)
+        if (s.SalvoListNumbers[at(p)] == salvo) return p;
+    return -1;
+}
+
+int PresetPosition(const PanelState& s) {
+    if (isTrue(s.SalvoKeyEntry)) return s.Preset.key - FirstKeyNumber;
+    if (!isFalse(s.SalvoMode)) return SalvoListPosition(s, s.Preset.salvo);
+    return PresetSourcePosition(s);
+}
+
+void SetPresetToSourcePosition(PanelState& s, int position) {
+    if (position < 0 || position >= SourceEntryCount(s)) return;
+    s.Preset.off = IsOffEntry(s, position);
+    s.Preset.source = s.Preset.off ? NoEntry : s.SourceListNumbers[at(position)];
+}
+
+void SetPresetToRoutedSource(PanelState& s) {
+    const int position = ListPositionOfRoutedSource(s, RoutedSourceNumber(s));
+    if (position >= 0) SetPresetToSourcePosition(s, position);
+}
+
+void PadDisplayListToSources(PanelState& s) {
+    const auto count = static_cast<std::size_t>(std::max(s.NumSources, 0));
+    if (s.DisplayListFlags.size() < count) s.DisplayListFlags.resize(count, '1');
+}
+
+void KeepPresetInTables(PanelState& s) {
+    if (s.NoSystem) return;  // the numbers wait for the tables to come back
+    const int routed = ListPositionOfRoutedSource(s, RoutedSourceNumber(s));
+    const int preset = PresetSourcePosition(s);
+    if (preset >= 0 && (IsOffered(s, preset) || preset == routed)) return;
+    if (IsOffered(s, routed)) {
+        SetPresetToSourcePosition(s, routed);
+        return;
+    }
+    const std::vector<int> offered = OfferedSourcePositions(s);
+    if (!offered.empty()) {
+        SetPresetToSourcePosition(s, offered.front());
+        return;
+    }
+    // Nothing is offered: the routed source, as the first display shows it.
+    if (routed >= 0) {
+        SetPresetToSourcePosition(s, routed);
+        return;
+    }
+    s.Preset.source = NoEntry;
+    s.Preset.off = false;
 }
 
 void StepSelector(Panel& panel) {
     PanelState& s = panel.state;
     if (isTrue(s.SelectorBusy)) return;
-    if (panel.view.inputText() == texts::NoSystem) return;
-
-    const int prev = s.PresetIndex;
-    s.PresetIndex = panel.view.selectorValue();
-
-    if (isTrue(s.SalvoKeyEntry)) {
-        panel.view.setPresetText(keyText(s.PresetIndex));
-        return;
+    // Without tables there is nothing to select: the selector may move, the
+    // preset stays as it is.
+    if (s.NoSystem) return;
+    const int clicked = panel.view.selectorValue();
+    if (s.SalvoShown != SalvoResult::None) {
+        // The result stays until its timer ends it; the selector goes back.
+    } else if (isTrue(s.SalvoKeyEntry)) {
+        s.Preset.key = std::clamp(clicked + FirstKeyNumber, FirstKeyNumber, LastKeyNumber);
+    } else if (!isFalse(s.SalvoMode)) {
+        stepSalvos(s, clicked);
+    } else {
+        stepSources(panel, clicked);
     }
-    if (!isFalse(s.SalvoMode)) {
-        showSalvoAtPreset(panel);
-        return;
-    }
-    skipToOfferedSource(panel, prev);
+    DrawMainWindow(panel);
 }
 
 void DisplayCurrentInput(Panel& panel, bool setPreset) {
     PanelState& s = panel.state;
-    if (isTrue(s.SalvoMode)) return;
-    if (panel.view.inputText() == texts::NoSystem) return;
-
-    s.SelectorBusy = True;
-    panel.view.setSelectorMax(s.NumSources - 1);
-    if (inRange(s.OutputChannel, s.Crosspoints.size()))
-        showRoutedSource(panel, s.Crosspoints[static_cast<std::size_t>(s.OutputChannel)], setPreset);
-    s.SelectorBusy = False;
+    if (setPreset && isFalse(s.SalvoMode) && !s.NoSystem) {
+        // A destination fed from another destination leaves the preset alone.
+        const bool linkedOnly = inRange(s.OutputChannel, s.Crosspoints.size()) && [&] {
+            const OutputRec& r = s.Crosspoints[at(s.OutputChannel)];
+            return r.SourceCount > 0 && r.LinkedCount == r.SourceCount;
+        }();
+        if (!linkedOnly) SetPresetToRoutedSource(s);
+    }
+    DrawMainWindow(panel);
 }
 
 }  // namespace routelet

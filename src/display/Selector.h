@@ -1,21 +1,61 @@
-// Stepping the preset through the offered sources, and showing the source
-// routed to the controlled destination.
+// The entries the selector offers, the preset held by what it names, and
+// stepping the preset through the offered entries.
+//
+// The preset is a source number (or the 1301's "- OFF -" entry), a salvo
+// number or a key number: its list position is looked up in the tables as
+// they are now, so the Preset window, the selector and a Take always agree.
 #pragma once
 
 #include "ground/Panel.h"
 
+#include <vector>
+
 namespace routelet {
 
-// Change handler of the selector cmdInSel.
+// Change handler of the selector cmdInSel: the operator moved it.
 void StepSelector(Panel& panel);
-// Shows the routed source in txtInputWindow; with setPreset also moves the
-// preset and the selector onto it.
+// Shows the routed source; with setPreset also moves the preset onto it.
 void DisplayCurrentInput(Panel& panel, bool setPreset);
-// List position of a source number: through SourcePosition in File Mode and
-// SourcePositionTcp in TCP/IP Mode; the appended "- OFF -" source sits at its
-// own number. -1 when the tables do not know the source.
-int ListPositionOfSource(const PanelState& s, int source);
+
+// Number of source-list entries the selector runs over: 0 .. count - 1.
+int SourceEntryCount(const PanelState& s);
 // Whether list position p is offered by the selector.
 bool IsOffered(const PanelState& s, int position);
+// Every offered position, in list order: what the selector stops on, the
+// finder lists and type-to-find chooses from.
+std::vector<int> OfferedSourcePositions(const PanelState& s);
+// Whether position p is the 1301's "- OFF -" entry that ends the list.
+bool IsOffEntry(const PanelState& s, int position);
+
+// List position of a (real) source number, or -1 when the tables do not
+// have it.
+int ListPositionOfSource(const PanelState& s, int source);
+// List position of the source routed as `source` to a destination: on a
+// 1301 every number from the last source up means "- OFF -". -1 when unknown.
+int ListPositionOfRoutedSource(const PanelState& s, int source);
+// The source routed to the controlled destination, or NoEntry.
+int RoutedSourceNumber(const PanelState& s);
+
+// List position of the preset in crosspoint mode, or -1 when the preset is
+// not an entry of the current tables (or the panel holds none).
+int PresetSourcePosition(const PanelState& s);
+// List position of a salvo number in the salvo table, or -1.
+int SalvoListPosition(const PanelState& s, int salvo);
+// The selector value that stands for the preset in the mode shown, or -1.
+int PresetPosition(const PanelState& s);
+
+// The preset names the entry at list position p.
+void SetPresetToSourcePosition(PanelState& s, int position);
+// The preset names the routed source when the tables have it as an entry.
+void SetPresetToRoutedSource(PanelState& s);
+// File Mode names read: a display list shorter than the source count is
+// padded with "1" (shown), as over TCP/IP, so every source can be reached.
+void PadDisplayListToSources(PanelState& s);
+
+// After the tables changed: the preset stays on its source while that is
+// still an entry that is offered (or routed); otherwise it moves to the
+// routed source when that is offered, else to the first offered entry; with
+// nothing offered at all it names the routed source, or nothing.
+void KeepPresetInTables(PanelState& s);
 
 }  // namespace routelet

@@ -1,5 +1,6 @@
 #include "display/TakeConfirmation.h"
 
+#include "display/MainWindowDrawing.h"
 #include "ground/Trace.h"
 
 #include <string>
@@ -35,17 +36,32 @@ void showConfirmed(Panel& panel) {
               std::to_string(w.destination) + " after " + std::to_string(elapsedMs(panel, w.started)) + " ms");
     w.waiting = false;
     w.overdue = false;
+    w.earlierSources.clear();
     w.showingConfirmed = true;
     w.clearAt = panel.time().now() + TakeConfirmedShownFor;
-    panel.view.setTakeStatus(TakeStatus::Confirmed);
+    w.status = TakeStatus::Confirmed;
 }
 
 void showNotConfirmed(Panel& panel, const std::string& why) {
-    const TakeWatch& w = panel.state.Confirmation;
+    TakeWatch& w = panel.state.Confirmation;
     traceLine("take not confirmed: source " + std::to_string(w.source) + " to destination " +
               std::to_string(w.destination) + ": " + why);
-    panel.view.setTakeStatus(TakeStatus::NotConfirmed);
+    w.overdue = true;
+    w.status = TakeStatus::NotConfirmed;
 }
+
+// Sources the switcher may still show without news for the latest Take:
+// what the destination had at the Take and what earlier Takes asked for.
+bool noNews(const PanelState& s, std::int32_t source) {
+    const TakeWatch& w = s.Confirmation;
+    if (sameSource(s, source, w.sourceBefore)) return true;
+    for (const std::int32_t earlier : w.earlierSources)
+        if (sameSource(s, source, earlier)) return true;
+    return false;
+}
+
+// Takes sent while an earlier one waits: at most this many are remembered.
+constexpr std::size_t EarlierTakesKept = 32;
 
 }  // namespace
 
@@ -59,41 +75,31 @@ void StartTakeWait(Panel& panel, std::int32_t source, std::int32_t destination) 
     TakeWatch& w = s.Confirmation;
     const auto now = panel.time().now();
     const milliseconds deadline = TakeDeadline(s);
+    if (w.waiting && w.destination == destination) {
+        if (w.earlierSources.size() >= EarlierTakesKept) w.earlierSources.erase(w.earlierSources.begin());
+        w.earlierSources.push_back(w.source);
+    } else {
+        w.earlierSources.clear();
+        w.sourceBefore = inRange(destination, s.Crosspoints.size())
+                             ? s.Crosspoints[static_cast<std::size_t>(destination)].Sources[0]
+                             : -1;
+    }
     w.waiting = true;
     w.overdue = false;
     w.showingConfirmed = false;
+    w.stateReadSinceTake = false;
     w.source = source;
     w.destination = destination;
-    w.sourceBefore = inRange(destination, s.Crosspoints.size())
-                         ? s.Crosspoints[static_cast<std::size_t>(destination)].Sources[0]
-                         : -1;
     w.started = now;
     w.deadline = now + deadline;
+    w.status = TakeStatus::Pending;
     traceLine("take pending: source " + std::to_string(source) + " to destination " + std::to_string(destination) +
               ", confirmation due within " + std::to_string(deadline.count()) + " ms");
-    panel.view.setTakeStatus(TakeStatus::Pending);
 }
 
-// The switcher showing the destination's earlier source again is no news:
-// the command may not have been carried out yet. Any other source is a route
-// made by someone else, which ends the wait.
-void ReportRoutedSource(Panel& panel, std::int32_t destination, std::int32_t source) {
-    const PanelState& s = panel.state;
+void ReportRoutedSource(Panel& panel, std::int32_t destination, std::int32_t) {
     TakeWatch& w = panel.state.Confirmation;
-    if (!w.waiting || destination != w.destination) return;
-    if (sameSource(s, source, w.source)) {
-        showConfirmed(panel);
-        return;
-    }
-    if (sameSource(s, source, w.sourceBefore)) return;
-    const bool alreadyShown = w.overdue;
-    w.waiting = false;
-    w.overdue = false;
-    if (alreadyShown)
-        traceLine("take not confirmed: source " + std::to_string(source) + " routed to destination " +
-                  std::to_string(destination) + " instead; no longer waiting");
-    else
-        showNotConfirmed(panel, "source " + std::to_string(source) + " routed instead");
+    if (w.waiting && destination == w.destination) w.stateReadSinceTake = true;
 }
 
 void ReportControlledRoute(Panel& panel) {
@@ -102,35 +108,43 @@ void ReportControlledRoute(Panel& panel) {
     ReportRoutedSource(panel, s.OutputChannel, s.Crosspoints[static_cast<std::size_t>(s.OutputChannel)].Sources[0]);
 }
 
+// Confirmed only when the Source window shows the taken source, confirmed by
+// the switcher's state. Another source routed there (not one the switcher
+// showed before, nor an earlier Take's) is someone else's route: the label
+// says so at once, and the wait goes on in case the Take follows.
+void EvaluateTakeWatch(Panel& panel) {
+    const PanelState& s = panel.state;
+    TakeWatch& w = panel.state.Confirmation;
+    if (!w.waiting || !w.stateReadSinceTake) return;
+    if (w.destination != s.OutputChannel || !inRange(w.destination, s.Crosspoints.size())) return;
+    const SourceWindow shown = DeriveSourceWindow(panel);
+    if (shown.confirmedSource != NoEntry && sameSource(s, shown.confirmedSource, w.source)) {
+        showConfirmed(panel);
+        return;
+    }
+    const std::int32_t routed = s.Crosspoints[static_cast<std::size_t>(w.destination)].Sources[0];
+    if (sameSource(s, routed, w.source) || noNews(s, routed) || w.overdue) return;
+    showNotConfirmed(panel, "source " + std::to_string(routed) + " routed instead");
+}
+
 void TakeWatchTick(Panel& panel) {
     TakeWatch& w = panel.state.Confirmation;
     const auto now = panel.time().now();
-    if (w.waiting && !w.overdue && now >= w.deadline) {
-        w.overdue = true;
+    if (w.waiting && !w.overdue && now >= w.deadline)
         showNotConfirmed(panel, "nothing within " +
                                     std::to_string(duration_cast<milliseconds>(w.deadline - w.started).count()) +
                                     " ms");
-    }
     if (w.showingConfirmed && now >= w.clearAt) {
         w.showingConfirmed = false;
-        panel.view.setTakeStatus(TakeStatus::None);
+        w.status = TakeStatus::None;
     }
+    DrawMainWindow(panel);
 }
 
 bool SwitcherStateConfirmed(const PanelState& s) {
     if (isTrue(s.TcpIpMode))
         return isTrue(s.SocketConnected) && isTrue(s.SwitcherLinkOk) && s.PendingRequests == 0;
     return isTrue(s.SwitcherLinkOk) && !isTrue(s.ServerLost) && s.StatusByte != 0;
-}
-
-void RefreshSourceConfidence(Panel& panel) {
-    TakeWatch& w = panel.state.Confirmation;
-    const bool dim = !SwitcherStateConfirmed(panel.state) && panel.view.inputText() != texts::NoSystem;
-    if (dim == w.sourceDimmed) return;
-    w.sourceDimmed = dim;
-    const std::string description =
-        dim ? "Last known source; not confirmed since " + panel.time().timeOfDay() : std::string();
-    panel.view.setInputDimmed(dim, description);
 }
 
 }  // namespace routelet

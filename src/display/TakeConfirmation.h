@@ -2,11 +2,12 @@
 // Source window shows is still confirmed by the switcher's state.
 //
 // A Take that sent its command starts a wait: the label reads "Take pending"
-// until the switcher's own state (a take message or crosspoint map over
-// TCP/IP, the crosspoint map file in File Mode) shows the taken source on
-// the destination. Then it reads "Take confirmed" for a few seconds. Past the
-// deadline, or at once when another source is routed there, it reads "Take
-// NOT confirmed"; a confirmation that comes after the deadline still counts.
+// until the switcher's state, read after the Take (a take message or
+// crosspoint map over TCP/IP, a refresh cycle in File Mode), has the Source
+// window show the taken source. Then it reads "Take confirmed" for a few
+// seconds. Past the deadline, or at once when another source is routed
+// there, it reads "Take NOT confirmed"; a confirmation that comes later still
+// counts. The switcher carrying out an earlier Take is no news for the latest.
 //
 // While neither the server nor its switcher link confirms the tables, the
 // Source window keeps its last source dimmed, saying since when.
@@ -30,22 +31,23 @@ std::chrono::milliseconds TakeDeadline(const PanelState& s);
 // A Take sent `source` to `destination`: a new wait starts.
 void StartTakeWait(Panel& panel, std::int32_t source, std::int32_t destination);
 
-// The switcher's state shows `source` routed to `destination`.
+// The switcher's state for `destination` has been read (and stored in
+// Crosspoints): the next drawing judges the wait by it.
 void ReportRoutedSource(Panel& panel, std::int32_t destination, std::int32_t source);
-// The same for the controlled destination, from the crosspoint table.
+// The same for the controlled destination.
 void ReportControlledRoute(Panel& panel);
 
+// Judges the wait by what the Source window shows now; run by the drawing,
+// so that "Take confirmed" never disagrees with the window.
+void EvaluateTakeWatch(Panel& panel);
+
 // Runs often (a short timer): ends waits past their deadline and clears the
-// confirmed label after its time.
+// confirmed label after its time, then draws.
 void TakeWatchTick(Panel& panel);
 
 // Whether the switcher's state backs what the panel shows: in File Mode a
 // server that is not lost and whose switcher link is not down; over TCP/IP a
 // link that is up with every table in.
 bool SwitcherStateConfirmed(const PanelState& s);
-
-// Dims or restores the Source window to match SwitcherStateConfirmed. A
-// window showing "NoSystem" is never dimmed.
-void RefreshSourceConfidence(Panel& panel);
 
 }  // namespace routelet

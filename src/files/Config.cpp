@@ -1,5 +1,6 @@
 #include "files/Config.h"
 
+#include "display/MainWindowDrawing.h"
 #include "ground/Trace.h"
 #include "files/IniFile.h"
 #include "platform/FileAccess.h"
@@ -224,13 +225,11 @@ bool readSettings(const IniFile& ini, PanelState& s) {
 
 void applyToWindow(Panel& panel) {
     const PanelState& s = panel.state;
-    if (isFalse(s.TcpIpMode)) {
+    if (isFalse(s.TcpIpMode))
         panel.view.setTimerInterval(MainTimer::FileCheck, s.RefreshRate);
-        panel.view.setStatusText(3, s.ServerPath);
-    } else {
+    else
         panel.view.setTimerInterval(MainTimer::FileCheck, static_cast<std::int64_t>(s.IpPollPeriod) * 1000);
-        panel.view.setStatusText(3, s.IpAddress);
-    }
+    DrawMainWindow(panel);
     panel.view.setZOrder(s.StayOnTop);
 }
 

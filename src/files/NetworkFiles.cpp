@@ -3,6 +3,8 @@
 #include "ground/Failover.h"
 
 #include "display/ChannelError.h"
+#include "display/MainWindowDrawing.h"
+#include "display/Selector.h"
 #include "files/TraceFileMode.h"
 #include "files/NdfFileAccess.h"
 #include "files/NdfTables.h"
@@ -53,22 +55,18 @@ Checked checkOutputChannel(Panel& panel) {
     return Checked::Valid;
 }
 
-// Current source and preset onto the routed source, then the windows.
+// The tables are in: the preset moves onto the routed source and the
+// windows show both.
 void showFirstDisplay(Panel& panel) {
     PanelState& s = panel.state;
-    PanelView& v = panel.view;
     if (const auto d = ndf::FindLastDestPosition(s)) s.DestIndex = *d;
-    if (const auto k = ndf::FindRoutedSourcePosition(s)) s.CurrentIndex = s.PresetIndex = *k;
-
-    const std::string& current = s.SourceList.at(static_cast<std::size_t>(s.CurrentIndex));
-    v.setInputColor(s.CurrentColor);
-    v.setInputText(current);
-    v.setSelectorValue(s.PresetIndex);
-    const std::string& preset = s.SourceList.at(static_cast<std::size_t>(s.PresetIndex));
-    v.setPresetColor(s.PresetColor);
-    v.setPresetText(preset);
-    v.setStatusText(3, ActiveServerPath(s));
-    v.setStatusText(2, texts::destControlled(s.DestList.at(static_cast<std::size_t>(s.DestIndex))));
+    if (const auto k = ndf::FindRoutedSourcePosition(s)) s.CurrentIndex = *k;
+    s.NoSystem = false;
+    s.ServerLossShown = false;
+    s.DestinationShown = DestinationReport::Named;
+    PadDisplayListToSources(s);
+    SetPresetToRoutedSource(s);
+    DrawMainWindow(panel);
 }
 
 // The inhibit map and everything that rests on the names, the map and the
@@ -86,15 +84,14 @@ Checked readInhibitsAndShow(Panel& panel) {
 }  // namespace
 
 void ShowSerialLinkStatus(Panel& panel) {
-    if (panel.state.StatusByte == 1) panel.view.setStatusText(1, texts::SerialLinkOk);
-    else if (panel.state.StatusByte == 0) panel.view.setStatusText(1, texts::SerialLinkNc);
+    PanelState& s = panel.state;
+    if (s.StatusByte == 1) s.LinkShown = LinkReport::Ok;
+    else if (s.StatusByte == 0) s.LinkShown = LinkReport::NotConnected;
 }
 
 bool ReadAlphaFile(Panel& panel) {
     try {
-        if (ndf::LoadNames(panel.state, ndf::Reread::Always) != ndf::Load::Read) return false;
-        panel.view.setSelectorMax(panel.state.NumSources - 1);
-        return true;
+        return ndf::LoadNames(panel.state, ndf::Reread::Always) == ndf::Load::Read;
     } catch (const std::exception&) {
         return false;
     }
@@ -135,6 +132,7 @@ bool ReadServerFiles(Panel& panel) {
     ShowSerialLinkStatus(panel);
 
     s.SwitcherLinkOk = True;
+    DrawMainWindow(panel);
     return true;
 }
 

@@ -12,8 +12,8 @@ bool ReadServerFiles(Panel& panel);
 // Whether the directory (ending in a separator) holds a names file at all.
 bool HasNamesFile(const std::string& directory);
 
-// Status panel 1 from StatusByte: 1 link up, 0 link down, any other value
-// leaves the panel as it is.
+// What status panel 1 reports, from StatusByte: 1 link up, 0 link down, any
+// other value leaves it as it is.
 void ShowSerialLinkStatus(Panel& panel);
 
 }  // namespace routelet

@@ -56,6 +56,9 @@ constexpr std::int32_t PendingAll = 0x5380;
 // Which of the two servers the panel uses (see ground/Failover.h).
 enum class ServerRole : std::uint8_t { Main, Backup };
 
+// What the status bar's take label says about the last Take.
+enum class TakeStatus { None, Pending, Confirmed, NotConfirmed };
+
 // What is routed to one destination.
 struct OutputRec {
     static constexpr int MaxEntries = 65;
@@ -86,9 +89,46 @@ struct TakeWatch {
     TimePoint deadline{};
     bool showingConfirmed = false;
     TimePoint clearAt{};        // when "Take confirmed" gives way to an empty label
+    // The switcher's state for the destination has been read since the Take
+    // (a take message or map over TCP/IP, a refresh cycle in File Mode).
+    bool stateReadSinceTake = false;
+    // Sources of earlier Takes still on their way: the switcher carrying one
+    // of them out is no news for the latest Take.
+    std::vector<std::int32_t> earlierSources;
+    TakeStatus status = TakeStatus::None;  // what the take label says
 
-    bool sourceDimmed = false;
+    // The last time of day the switcher's state confirmed what the Source
+    // window shows, for the dimmed window's description.
+    std::string confirmedAt;
 };
+
+// No entry of a table: a preset that names nothing.
+constexpr std::int32_t NoEntry = -1;
+// Key numbers run from 2 (selector value 0) to 256 (selector value 254).
+constexpr std::int32_t FirstKeyNumber = 2;
+constexpr std::int32_t LastKeyNumber = 256;
+
+// The preset, held by what it names rather than by a list position: the
+// positions are looked up in the tables as they are when needed, so a table
+// that changes under the preset cannot make it name something else.
+struct PresetNumbers {
+    std::int32_t source = NoEntry;  // crosspoint mode: a source number
+    bool off = false;               // crosspoint mode: the 1301's "- OFF -" entry
+    std::int32_t salvo = NoEntry;   // salvo selection: a salvo number
+    std::int32_t key = FirstKeyNumber;  // key entry: the key number shown
+};
+
+// The short result of a salvo Take, shown until tmrSalvoMsg ends it.
+enum class SalvoResult : std::uint8_t { None, Executed, Failed };
+
+// What status panel 1 last reported of the switcher link ("Serial Link" in
+// File Mode, "Switcher Link" over TCP/IP). Unknown shows the window's first
+// text, "Serial Link (NC) ".
+enum class LinkReport : std::uint8_t { Unknown, Ok, NotConnected };
+
+// What status panel 2 says of the controlled destination: its name (looked
+// up by number in the current tables), "(NC)" or "(None)".
+enum class DestinationReport : std::uint8_t { NotConnected, Named, None };
 
 struct PanelState {
     // --- settings (trqntpnl.ini) ---
@@ -146,7 +186,23 @@ struct PanelState {
     VbBool SalvoMode = False;
     VbBool SalvoKeyEntry = False;
     std::int16_t SalvoSent = 0;
-    std::int32_t PresetIndex = 0;
+    PresetNumbers Preset;
+    SalvoResult SalvoShown = SalvoResult::None;
+    // TCP/IP: the salvo keys came from the salvo-events message of the
+    // connection in use; until they have, no salvo is executed.
+    bool SalvoKeysCurrent = false;
+    // Both source windows show "NoSystem": the panel holds no switcher
+    // tables (start-up without them, or a switcher link that went down).
+    bool NoSystem = false;
+    LinkReport LinkShown = LinkReport::Unknown;
+    DestinationReport DestinationShown = DestinationReport::NotConnected;
+    // The controlled destination's name as last found in the tables, kept
+    // for status panel 2 while the tables are away (a dropped connection).
+    std::string LastDestinationName;
+    std::int32_t LastDestinationNumber = NoEntry;
+    // File Mode: the server was declared lost; panel 3 says "No Server
+    // Detected " until a cycle completes or another directory is used.
+    bool ServerLossShown = false;
     std::int32_t CurrentIndex = 0;
     std::int32_t DestIndex = 0;
     VbBool SelectorBusy = False;

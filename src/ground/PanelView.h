@@ -3,6 +3,8 @@
 // narrow interface lets every routine of the panel run without a display.
 #pragma once
 
+#include "ground/PanelState.h"
+
 #include <cstdint>
 #include <string>
 
@@ -15,8 +17,6 @@ enum class MsgResult { Ok, Cancel };
 enum class MainTimer { FileCheck, Decode, SalvoMsg };
 enum class MainMenu { Connect, SalvoMode };
 
-// What the take label says about the last Take.
-enum class TakeStatus { None, Pending, Confirmed, NotConfirmed };
 
 class PanelView {
 public:

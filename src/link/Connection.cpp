@@ -15,6 +15,7 @@
 
 #include "display/ChannelError.h"
 #include "display/FirstSalvo.h"
+#include "display/MainWindowDrawing.h"
 #include "display/Selector.h"
 #include "display/TakeConfirmation.h"
 #include "link/ByteManipulation.h"
@@ -35,8 +36,6 @@ namespace {
 
 const std::string ProgramTitle = "TRQ KVR-3 Routelet";
 const std::string UnableToConnect = "Unable to connect to remote host";
-const std::string MenuConnect = "&Connect";
-const std::string MenuDisconnect = "&Disconnect";
 
 // Table requests still unanswered go out again on every 22nd tick.
 constexpr std::int32_t RequestRetryLimit = 20;
@@ -53,11 +52,6 @@ void quietly(Work&& work) {
 
 void closeSocket(Panel& panel) {
     if (panel.socket) panel.socket->close();
-}
-
-void showNotConnected(Panel& panel) {
-    panel.view.setMenuCaption(MainMenu::Connect, MenuConnect);
-    panel.view.setCaption(texts::CaptionNotConnected);
 }
 
 void closePasswordPromptIfOpen(Panel& panel) {
@@ -80,10 +74,10 @@ void tearDownConnection(Panel& panel, const char* why, ControlledStatus controll
     TraceLinkEvent(why);
     closeSocket(panel);
     quietly([&] { EndStreamWithConnection(panel); });
-    if (controlled == ControlledStatus::Clear) panel.view.setStatusText(2, texts::DestControlledNone);
+    if (controlled == ControlledStatus::Clear) panel.state.DestinationShown = DestinationReport::None;
     SetSwitcherLink(panel, false);
-    showNotConnected(panel);
     resetLinkState(panel.state);
+    DrawMainWindow(panel);
     closePasswordPromptIfOpen(panel);
 }
 
@@ -120,7 +114,7 @@ bool runLinkSetUp(Panel& panel) {
     else
         DisplayFirstSalvo(panel);
     s.LinkInitialised = True;
-    panel.view.setCaption(texts::CaptionConnected);
+    DrawMainWindow(panel);
     return true;
 }
 
@@ -146,7 +140,8 @@ enum class NextAttempt { Now, NextTick };
 void moveToOtherServer(Panel& panel, SwitchReason why, NextAttempt when) {
     PanelState& s = panel.state;
     if (!s.FailoverArmed || !HasTcpBackup(s)) return;
-    if (ApplyFailover(s, FailoverEvent::Failed, why)) panel.view.setStatusText(3, ActiveIpAddress(s));
+    ApplyFailover(s, FailoverEvent::Failed, why);
+    DrawMainWindow(panel);
     if (when == NextAttempt::Now) ConnectToServer(panel);
 }
 
@@ -236,8 +231,8 @@ void ConnectToServer(Panel& panel) {
 
 void ConnectToMainServer(Panel& panel) {
     PanelState& s = panel.state;
-    if (ApplyFailover(s, FailoverEvent::ConnectRequested, SwitchReason::ConnectRequested))
-        panel.view.setStatusText(3, ActiveIpAddress(s));
+    ApplyFailover(s, FailoverEvent::ConnectRequested, SwitchReason::ConnectRequested);
+    DrawMainWindow(panel);
     ConnectToServer(panel);
 }
 
@@ -245,6 +240,7 @@ void StopConnecting(Panel& panel) {
     panel.state.FailoverArmed = false;
     panel.state.ConnectAttemptPending = false;
     DisconnectFromServer(panel);
+    DrawMainWindow(panel);
 }
 
 void DisconnectFromServer(Panel& panel) {
@@ -253,28 +249,30 @@ void DisconnectFromServer(Panel& panel) {
 
 void SetSwitcherLink(Panel& panel, bool ok) {
     PanelState& s = panel.state;
-    PanelView& v = panel.view;
     s.ServerLinkState = toVb(ok);
     if (!ok) {
-        s.PresetIndex = 0;
+        // The tables go with the link. The preset keeps the numbers it names
+        // for when they come back; the salvo keys and any salvo choice end,
+        // since they belong to the tables they came with.
         s.DestIndex = 0;
         s.SourceList.assign(1, texts::NoSystem);
         s.DestList.assign(1, texts::NoSystem);
         s.SalvoNames.assign(1, texts::NoSystem);
-        v.setStatusText(1, texts::SwitcherLinkNc);
-        v.setInputColor(s.CurrentColor);
-        v.setPresetColor(s.PresetColor);
-        v.setInputText(texts::NoSystem);
-        v.setPresetText(texts::NoSystem);
+        s.SalvoKeys.clear();
+        s.SalvoKeysCurrent = false;
+        EndSalvoChoice(s);
+        s.NoSystem = true;
+        s.LinkShown = LinkReport::NotConnected;
         s.SwitcherLinkOk = False;
-        RefreshSourceConfidence(panel);
+        DrawMainWindow(panel);
         return;
     }
     // The link is marked up before the table request goes out: when the
     // request finds the connection gone, the teardown it runs has the last
     // word and the panel does not show a link that no longer exists.
-    v.setStatusText(1, texts::SwitcherLinkOk);
+    s.LinkShown = LinkReport::Ok;
     s.SwitcherLinkOk = True;
+    DrawMainWindow(panel);
     SendInfoRequest(panel, PendingAll);
 }
 
@@ -290,9 +288,8 @@ void OnSocketConnected(Panel& panel) {
     s.ConnectAttemptPending = false;
     s.ServerAnswered = false;
     s.SocketConnectedAt = panel.time().now();
-    panel.view.setMenuCaption(MainMenu::Connect, MenuDisconnect);
     s.UnansweredPolls = 0;
-    panel.view.setCaption(texts::CaptionConnected);
+    DrawMainWindow(panel);
     // With a backup the first poll goes out at once, so that after a switch
     // the server's tables follow within one poll period.
     if (s.FailoverArmed && HasTcpBackup(s)) quietly([&] { pollOrTimeOut(panel); });
@@ -339,6 +336,7 @@ void TcpPollTick(Panel& panel) {
         retryTableRequests(panel);
         pollOrTimeOut(panel);
     });
+    DrawMainWindow(panel);
 }
 
 }  // namespace routelet

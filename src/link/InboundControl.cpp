@@ -2,7 +2,7 @@
 // type and single takes.
 #include "link/Inbound.h"
 
-#include "display/Selector.h"
+#include "display/MainWindowDrawing.h"
 #include "display/TakeConfirmation.h"
 
 #include "link/MessageReader.h"
@@ -56,12 +56,6 @@ void applyTake(Panel& panel, const std::string& message) {
     const std::int32_t destination = m.number(5);
     entry(s.Crosspoints, destination).Sources[0] = static_cast<std::int16_t>(source);
     ReportRoutedSource(panel, destination, source);
-
-    // Only a take to the controlled destination changes what it shows.
-    if (s.SalvoMode != False || destination != s.OutputChannel) return;
-    const int position = ListPositionOfSource(s, source);
-    if (position >= 0 && position < static_cast<int>(s.SourceList.size()))
-        panel.view.setInputText(s.SourceList[static_cast<std::size_t>(position)]);
 }
 
 }  // namespace
@@ -76,10 +70,12 @@ void ProcessPasswordRequest(Panel& panel, const std::string& message) {
 
 void ProcessSwitcherType(Panel& panel, const std::string& message) {
     runQuietly([&] { applySwitcherType(panel, message); });
+    DrawMainWindow(panel);
 }
 
 void ProcessTake(Panel& panel, const std::string& message) {
     runQuietly([&] { applyTake(panel, message); });
+    DrawMainWindow(panel);
 }
 
 }  // namespace routelet

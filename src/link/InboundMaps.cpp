@@ -1,6 +1,7 @@
 // The switcher's maps: crosspoints (F6), inhibits (F8) and salvo events (EB).
 #include "link/Inbound.h"
 
+#include "display/MainWindowDrawing.h"
 #include "display/Selector.h"
 #include "display/TakeConfirmation.h"
 #include "link/MessageReader.h"
@@ -87,10 +88,6 @@ void applyCrosspointMap(Panel& panel, const std::string& message) {
     if (pos + 2 != m.size()) return;
     clearPending(s, PendingXptMap);
     if (s.OutputChannel >= firstDest && s.OutputChannel < firstDest + count) ReportControlledRoute(panel);
-
-    const bool controlledInRange = s.OutputChannel <= s.NumDestinations - 1 && s.DestIndex <= s.NumDestinations - 1;
-    const bool showsControlled = count == s.NumDestinations || (count == 1 && firstDest == s.OutputChannel);
-    if (controlledInRange && showsControlled) DisplayCurrentInput(panel, false);
 }
 
 // ---- inhibit map and salvo events ----
@@ -107,6 +104,7 @@ void applyWholeStreamed(Panel& panel, const std::string& message) {
 
 void ProcessCrosspointMap(Panel& panel, const std::string& message) {
     runQuietly([&] { applyCrosspointMap(panel, message); });
+    DrawMainWindow(panel);
 }
 
 void ProcessInhibitMap(Panel& panel, const std::string& message) {

@@ -6,6 +6,7 @@
 #include "link/Inbound.h"
 
 #include "display/FirstSalvo.h"
+#include "display/MainWindowDrawing.h"
 #include "display/Selector.h"
 #include "link/MessageReader.h"
 #include "link/NameSort.h"
@@ -73,8 +74,14 @@ void applySources(Panel& panel, NameTable& t, std::int32_t count) {
     if (s.InhibitMap.rows() != s.NumDestinations || s.InhibitMap.cols() != s.NumSources)
         s.InhibitMap.resize(s.NumDestinations, s.NumSources);
     clearPending(s, PendingSourceNames);
-    if (panel.view.inputText() == texts::NoSystem) panel.view.setInputText(std::string());
-    DisplayCurrentInput(panel, true);
+    // The first names after the link came (back): the preset goes onto the
+    // routed source. Later tables keep it on its source while it is offered.
+    const bool firstNames = s.NoSystem || (s.Preset.source == NoEntry && !s.Preset.off);
+    s.NoSystem = false;
+    if (firstNames)
+        DisplayCurrentInput(panel, true);
+    else
+        KeepPresetInTables(s);
 }
 
 void applyDestinations(Panel& panel, NameTable& t, std::int32_t count) {
@@ -96,7 +103,7 @@ void applyDestinations(Panel& panel, NameTable& t, std::int32_t count) {
     // An output channel outside the new table ends here; the initial display
     // reports it.
     s.DestIndex = entry(s.DestPosition, s.OutputChannel);
-    panel.view.setStatusText(2, texts::destControlled(entry(s.DestList, s.DestIndex)));
+    s.DestinationShown = DestinationReport::Named;
 }
 
 void applySalvos(Panel& panel, NameTable& t, std::int32_t count) {
@@ -155,6 +162,7 @@ void applyNameTable(Panel& panel, const std::string& message) {
 
 void ProcessAlphaTable(Panel& panel, const std::string& message) {
     runQuietly([&] { applyNameTable(panel, message); });
+    DrawMainWindow(panel);
 }
 
 }  // namespace routelet

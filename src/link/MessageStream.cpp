@@ -8,6 +8,8 @@
 //     them is kept.
 #include "link/MessageStream.h"
 
+#include "display/MainWindowDrawing.h"
+#include "display/Selector.h"
 #include "link/ByteManipulation.h"
 #include "link/TraceSummary.h"
 
@@ -133,6 +135,7 @@ void applyInhibitMap(PanelState& s, RxStream& st) {
     if (st.staged.rows() != s.InhibitMap.rows() || st.staged.cols() != s.InhibitMap.cols()) return;
     s.InhibitMap = std::move(st.staged);
     if (!st.rowFault) s.PendingRequests &= ~PendingInhibitMap;
+    KeepPresetInTables(s);
 }
 
 // ---- salvo events ----
@@ -191,6 +194,7 @@ void applySalvoEvents(PanelState& s, RxStream& st) {
         s.SalvoKeys = std::move(st.keys);
     else
         s.SalvoNames.assign(1, "No Salvos");
+    s.SalvoKeysCurrent = true;  // the keys of the server in use
     s.PendingRequests &= ~PendingSalvos;
 }
 
@@ -277,6 +281,7 @@ StreamProgress FeedStream(Panel& panel, RxStream& stream, std::string_view bytes
     ++progress.taken;
     progress.step = StreamStep::Ended;
     progress.problem = finish(panel.state, stream);
+    DrawMainWindow(panel);
     return progress;
 }
 

@@ -228,10 +228,7 @@ void MainWindow::buildTimers() {
     // Take deadlines are short; this timer keeps them to a tenth of a second
     // whatever the main timer's period.
     tmrTakeWatch_ = make("tmrTakeWatch", 100, true);
-    connect(tmrTakeWatch_, &QTimer::timeout, this, [this] {
-        TakeWatchTick(panel_);
-        RefreshSourceConfidence(panel_);
-    });
+    connect(tmrTakeWatch_, &QTimer::timeout, this, [this] { TakeWatchTick(panel_); });
 }
 
 void MainWindow::buildFinding() {

@@ -1,6 +1,9 @@
 #include "operations/PresetChoices.h"
 
+#include "display/MainWindowDrawing.h"
 #include "display/Selector.h"
+
+#include <algorithm>
 
 namespace routelet {
 
@@ -14,8 +17,7 @@ std::vector<PresetChoice> PresetChoices(const PanelState& s) {
     std::vector<PresetChoice> choices;
     switch (PresetChoiceKindOf(s)) {
         case PresetChoiceKind::Sources:
-            for (int p = 0; p < s.NumSources; ++p)
-                if (IsOffered(s, p)) choices.push_back({p, s.SourceList[static_cast<std::size_t>(p)]});
+            for (const int p : OfferedSourcePositions(s)) choices.push_back({p, s.SourceList[static_cast<std::size_t>(p)]});
             break;
         case PresetChoiceKind::Salvos:
             for (int p = 0; p < s.NumSalvos && inRange(p, s.SalvoNames.size()); ++p)
@@ -31,7 +33,7 @@ bool IsStillPresetChoice(const PanelState& s, PresetChoiceKind kind, const Prese
     if (kind != PresetChoiceKindOf(s)) return false;
     switch (kind) {
         case PresetChoiceKind::Sources:
-            return choice.position < s.NumSources && IsOffered(s, choice.position) &&
+            return IsOffered(s, choice.position) &&
                    s.SourceList[static_cast<std::size_t>(choice.position)] == choice.name;
         case PresetChoiceKind::Salvos:
             return choice.position < s.NumSalvos && inRange(choice.position, s.SalvoNames.size()) &&
@@ -43,8 +45,21 @@ bool IsStillPresetChoice(const PanelState& s, PresetChoiceKind kind, const Prese
 }
 
 void MovePresetTo(Panel& panel, int position) {
-    if (panel.view.inputText() == texts::NoSystem) return;
-    panel.view.setSelectorValue(position);
+    PanelState& s = panel.state;
+    if (s.NoSystem || s.SalvoShown != SalvoResult::None) return;
+    switch (PresetChoiceKindOf(s)) {
+        case PresetChoiceKind::Sources:
+            if (IsOffered(s, position)) SetPresetToSourcePosition(s, position);
+            break;
+        case PresetChoiceKind::Salvos:
+            if (position >= 0 && position < s.NumSalvos)
+                s.Preset.salvo = valueAt<std::int16_t>(s.SalvoListNumbers, position, NoEntry);
+            break;
+        case PresetChoiceKind::None:
+            s.Preset.key = std::clamp(position + FirstKeyNumber, FirstKeyNumber, LastKeyNumber);
+            break;
+    }
+    DrawMainWindow(panel);
 }
 
 }  // namespace routelet

@@ -29,9 +29,9 @@ std::vector<PresetChoice> PresetChoices(const PanelState& s);
 // change while a window was open).
 bool IsStillPresetChoice(const PanelState& s, PresetChoiceKind kind, const PresetChoice& choice);
 
-// Makes the entry at `position` the preset the way an operator's click does:
-// the selector moves there and its change handler shows the entry. Nothing
-// happens while the current-source window shows "NoSystem".
+// Makes the entry at `position` (a selector value) the preset and draws it;
+// a source position must be offered. Nothing happens without switcher
+// tables or while a salvo result shows.
 void MovePresetTo(Panel& panel, int position);
 
 }  // namespace routelet

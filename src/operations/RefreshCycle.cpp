@@ -1,5 +1,7 @@
 #include "operations/RefreshCycle.h"
 
+#include "display/MainWindowDrawing.h"
+#include "display/Selector.h"
 #include "display/TakeConfirmation.h"
 #include "files/TraceFileMode.h"
 #include "files/NdfReaders.h"
@@ -37,39 +39,25 @@ bool unreadable(Load result) { return result == Load::Absent || result == Load::
 // window answers in between.
 constexpr std::chrono::milliseconds InhibitSliceBudget{40};
 
-void setCaption(PanelView& v, const std::string& caption) {
-    if (v.caption() != caption) v.setCaption(caption);
+// The map was looked at: the Source window follows it at the drawing, and
+// a Take's wait learns that the switcher's state was read after it.
+void noteRoutedSource(Panel& panel) {
+    PanelState& s = panel.state;
+    if (const auto position = ndf::FindRoutedSourcePosition(s)) s.CurrentIndex = *position;
+    ReportControlledRoute(panel);
 }
 
-// Shows the source routed to the controlled destination when the source list
-// has it; otherwise the window keeps what it shows.
-void showRoutedSource(Panel& panel) {
+// After new names: the number-to-position map first, then the preset stays
+// on its source, or moves, by the names now held.
+bool takeNewNames(Panel& panel) {
     PanelState& s = panel.state;
-    const auto position = ndf::FindRoutedSourcePosition(s);
-    if (!position) return;
-    const std::string& name = s.SourceList.at(static_cast<std::size_t>(*position));
-    s.CurrentIndex = *position;
-    panel.view.setInputColor(s.CurrentColor);
-    panel.view.setInputText(name);
-}
-
-// After new names: the number-to-position map, the controlled destination's
-// position and name, and both source windows. The map is rebuilt first, so a
-// preset or destination position left over from the old lists cannot keep it
-// stale; such a position leaves its window as it is.
-bool showNewNames(Panel& panel) {
-    PanelState& s = panel.state;
-    PanelView& v = panel.view;
     const bool numbersValid = ndf::RebuildSourcePositions(s);
     if (!numbersValid) TraceCycleProblem("names: a source number outside the source list");
     if (const auto d = ndf::FindFirstDestPosition(s)) s.DestIndex = *d;
-    if (inRange(s.PresetIndex, s.SourceList.size())) {
-        v.setPresetColor(s.PresetColor);
-        v.setPresetText(s.SourceList[static_cast<std::size_t>(s.PresetIndex)]);
-    }
-    if (inRange(s.DestIndex, s.DestList.size()))
-        v.setStatusText(2, texts::destControlled(s.DestList[static_cast<std::size_t>(s.DestIndex)]));
-    showRoutedSource(panel);
+    s.NoSystem = false;
+    s.DestinationShown = DestinationReport::Named;
+    PadDisplayListToSources(s);
+    KeepPresetInTables(s);
     return numbersValid;
 }
 
@@ -98,58 +86,53 @@ Cycle readChangedFiles(Panel& panel) {
 
     const ndf::CrosspointLoad map = TraceLoad(s, ndf::LoadCrosspoints(s, when));
     if (unreadable(map.result)) return Cycle::Missed;
-    if (map.variableFormat || map.result == Load::Read) showRoutedSource(panel);
-    // A new map goes to the Take's confirmation once the names of this cycle
-    // are in, whose count says which source numbers mean OFF.
-    struct RouteReport {
+    // The routed source is noted, and goes to the Take's confirmation, once
+    // the names of this cycle are in: their count says which source numbers
+    // mean OFF. Every way out of the cycle from here on notes it.
+    struct RouteNote {
         Panel& panel;
-        bool due;
-        ~RouteReport() {
-            if (due) ReportControlledRoute(panel);
-        }
-    } report{panel, map.result == Load::Read};
+        ~RouteNote() { noteRoutedSource(panel); }
+    } routeNote{panel};
 
     const std::int32_t sourcesBefore = s.NumSources;
     const Load names = TraceLoad(s, NdfTable::Names, ndf::LoadNames(s, when));
     if (unreadable(names)) return Cycle::Missed;
-    if (names == Load::CountBelowOne) return Cycle::Ended;
+    if (names == Load::CountBelowOne) {
+        // A destination count below 1 still replaced the source list.
+        KeepPresetInTables(s);
+        return Cycle::Ended;
+    }
     if (names == Load::Read && s.NumSources != sourcesBefore && map.variableFormat) {
         // The variable map was read against the old source count, which gives
         // the number that stands for "nothing routed": it is read again.
         const ndf::CrosspointLoad again = TraceLoad(s, ndf::LoadCrosspoints(s, ndf::Reread::Always));
         if (unreadable(again.result)) return Cycle::Missed;
-        report.due = report.due || again.result == Load::Read;
     }
-    if (names == Load::Read) {
-        // The 1301's list ends with its OFF entry, which moves with the count.
-        // Names read afresh (after a start-up without them, or a loss) give
-        // the selector its range; otherwise a re-read keeps the range.
-        if (s.SwitcherType == ndf::SwitcherTypeWithOff || rereadTables) panel.view.setSelectorMax(s.NumSources - 1);
-        if (!showNewNames(panel)) return Cycle::Missed;
-    }
+    if (names == Load::Read && !takeNewNames(panel)) return Cycle::Missed;
 
-    if (unreadable(TraceLoad(s, NdfTable::Inhibits, ndf::LoadInhibitsInSlices(s, when, InhibitSliceBudget))))
-        return Cycle::Missed;
+    const Load inhibits = TraceLoad(s, NdfTable::Inhibits, ndf::LoadInhibitsInSlices(s, when, InhibitSliceBudget));
+    if (unreadable(inhibits)) return Cycle::Missed;
+    if (inhibits == Load::Read) KeepPresetInTables(s);
     s.TablesUnreadAfterLoss = false;
     return Cycle::Complete;
 }
 
 void completeCycle(Panel& panel) {
     PanelState& s = panel.state;
-    if (!isTrue(s.SwitcherLinkOk)) panel.view.setStatusText(3, ActiveServerPath(s));
     TraceServerBack(isTrue(s.ServerLost));
     s.SwitcherLinkOk = True;
     s.MissedCycles = 0;
     s.ServerLost = False;
+    s.ServerLossShown = false;
     s.FilesFailedOver = false;
-    setCaption(panel.view, s.StatusByte == 1 ? texts::CaptionConnected : texts::CaptionNotConnected);
 }
 
-void showLinkDown(PanelView& v, const std::string& server) {
-    setCaption(v, texts::CaptionNotConnected);
-    v.setStatusText(1, texts::SerialLinkNc);
-    v.setStatusText(2, texts::DestControlledNc);
-    v.setStatusText(3, server);
+// The link to the directory in use is down: panels 1 and 2 say "NC"; panel 3
+// names the directory, or that no server is detected.
+void showLinkDown(PanelState& s, bool serverLost) {
+    s.LinkShown = LinkReport::NotConnected;
+    s.DestinationShown = DestinationReport::NotConnected;
+    s.ServerLossShown = serverLost;
 }
 
 // With a backup directory, a lost directory hands the next cycle to the other
@@ -163,7 +146,7 @@ bool switchDirectory(Panel& panel) {
     if (isTrue(s.ServerLost) || s.FilesFailedOver) return false;
     s.FilesFailedOver = true;
     s.SwitcherLinkOk = False;
-    showLinkDown(panel.view, ActiveServerPath(s));
+    showLinkDown(s, false);
     return true;
 }
 
@@ -171,7 +154,6 @@ bool switchDirectory(Panel& panel) {
 // reported once per loss (of both servers, when there is a backup).
 void missCycle(Panel& panel) {
     PanelState& s = panel.state;
-    PanelView& v = panel.view;
     TraceMissedCycle(s);
     if (++s.MissedCycles <= s.TimeOutCycles) return;
     s.MissedCycles = 0;
@@ -181,8 +163,9 @@ void missCycle(Panel& panel) {
     s.ServerLost = True;
     TraceServerLost();
     s.SwitcherLinkOk = False;
-    showLinkDown(v, texts::NoServerDetected);
-    v.messageBox(LostText, LostTitle, MsgIcon::Critical);
+    showLinkDown(s, true);
+    DrawMainWindow(panel);
+    panel.view.messageBox(LostText, LostTitle, MsgIcon::Critical);
 }
 
 }  // namespace
@@ -201,6 +184,7 @@ void FileModeTick(Panel& panel) {
     case Cycle::Missed: missCycle(panel); break;
     case Cycle::Ended: break;
     }
+    DrawMainWindow(panel);
 }
 
 void ReturnToMainDirectory(Panel& panel) {
@@ -208,7 +192,8 @@ void ReturnToMainDirectory(Panel& panel) {
     if (!ApplyFailover(s, FailoverEvent::ConnectRequested, SwitchReason::ConnectRequested)) return;
     s.FilesFailedOver = false;
     s.SwitcherLinkOk = False;
-    showLinkDown(panel.view, ActiveServerPath(s));
+    showLinkDown(s, false);
+    DrawMainWindow(panel);
 }
 
 void PreferWorkingDirectory(PanelState& s) {

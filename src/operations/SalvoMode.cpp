@@ -1,44 +1,34 @@
 #include "operations/SalvoMode.h"
 
 #include "display/FirstSalvo.h"
+#include "display/MainWindowDrawing.h"
 #include "display/Selector.h"
 #include "link/Outbound.h"
 
 #include <optional>
-#include <string>
 
 namespace routelet {
 
 namespace {
 
-const std::string CaptionSalvoMode = "Salvo &Mode";
-const std::string CaptionCrosspointMode = "Crosspoint &Mode";
-const std::string ResultExecuted = "Executed";
-const std::string ResultFailed = "Failed";
-const std::string FirstKeyText = "Key 002";
-constexpr int HighestKeySelectorValue = 254;
-
-// The key a salvo must be given (0: none), or nothing when the salvo tables
-// do not know the salvo; such a salvo is never executed.
+// The key a salvo must be given (0: none), or nothing when the salvo is not
+// in the current salvo table or the keys of this connection's server have
+// not arrived; such a salvo is never executed.
 std::optional<int> keyOfSalvo(const PanelState& s, int salvo) {
+    if (!s.SalvoKeysCurrent || SalvoListPosition(s, salvo) < 0) return std::nullopt;
     if (salvo < 0 || salvo >= static_cast<long long>(s.SalvoKeys.size())) return std::nullopt;
     return s.SalvoKeys[static_cast<std::size_t>(salvo)];
 }
 
-void showResult(Panel& panel, const std::string& result) {
-    panel.view.setPresetText(result);
+void showResult(Panel& panel, SalvoResult result) {
+    panel.state.SalvoShown = result;
     panel.view.setTimerEnabled(MainTimer::SalvoMsg, true);
 }
 
-bool resultShowing(const Panel& panel) { return panel.view.timerEnabled(MainTimer::SalvoMsg); }
-
-void beginKeyEntry(Panel& panel) {
-    PanelState& s = panel.state;
+void beginKeyEntry(PanelState& s, int salvo) {
     s.SalvoKeyEntry = True;
-    panel.view.setInputText(valueAt(s.SalvoNames, s.PresetIndex));
-    panel.view.setPresetText(FirstKeyText);
-    panel.view.setSelectorMax(HighestKeySelectorValue);
-    panel.view.setSelectorValue(0);  // its change handler shows the first key again
+    s.SalvoSent = static_cast<std::int16_t>(salvo);
+    s.Preset.key = FirstKeyNumber;
 }
 
 }  // namespace
@@ -48,14 +38,13 @@ void ToggleSalvoMode(Panel& panel) {
     if (!isFalse(s.SalvoMode)) {
         s.SalvoMode = False;
         s.SalvoKeyEntry = False;
+        s.SalvoShown = SalvoResult::None;
         // A result display cut short here must not bring salvo mode back
         // when its timer runs out.
         panel.view.setTimerEnabled(MainTimer::SalvoMsg, false);
-        panel.view.setMenuCaption(MainMenu::SalvoMode, CaptionSalvoMode);
         DisplayCurrentInput(panel, true);
     } else {
         s.SalvoMode = True;
-        panel.view.setMenuCaption(MainMenu::SalvoMode, CaptionCrosspointMode);
         DisplayFirstSalvo(panel);
     }
 }
@@ -66,42 +55,47 @@ void SalvoTake(Panel& panel) {
         ToggleSalvoMode(panel);
         return;
     }
-    // While a result shows, the preset may still hold a key number rather
-    // than a salvo position; a Take then waits for the display to end.
-    if (resultShowing(panel)) return;
+    // While a result shows, a Take waits for the display to end.
+    if (s.SalvoShown != SalvoResult::None) return;
 
-    s.SalvoSent = valueAt<std::int16_t>(s.SalvoListNumbers, s.PresetIndex, NoSalvoSent);
-    const std::optional<int> key = keyOfSalvo(s, s.SalvoSent);
+    const int salvo = s.Preset.salvo;
+    const std::optional<int> key = keyOfSalvo(s, salvo);
     if (!key) {
         s.SalvoSent = NoSalvoSent;
-        showResult(panel, ResultFailed);
+        showResult(panel, SalvoResult::Failed);
     } else if (*key == 0) {
+        s.SalvoSent = static_cast<std::int16_t>(salvo);
         SendSalvoExecute(panel, s.SalvoSent);
-        showResult(panel, ResultExecuted);
+        showResult(panel, SalvoResult::Executed);
     } else {
-        beginKeyEntry(panel);
+        beginKeyEntry(s, salvo);
     }
+    DrawMainWindow(panel);
 }
 
 void KeyTake(Panel& panel) {
     PanelState& s = panel.state;
-    // The key compared is one below the number shown: selector value 0 shows
-    // "Key 002" and is compared as key 1.
-    const int key = panel.view.selectorValue() + 1;
+    // The key compared is one below the number shown: "Key 002" is compared
+    // as key 1.
+    const int key = s.Preset.key - 1;
     if (keyOfSalvo(s, s.SalvoSent) == key) {
         SendSalvoExecute(panel, s.SalvoSent);
-        panel.view.setPresetText(ResultExecuted);
+        showResult(panel, SalvoResult::Executed);
     } else {
-        panel.view.setPresetText(ResultFailed);
+        showResult(panel, SalvoResult::Failed);
     }
     s.SalvoKeyEntry = False;
     s.SalvoSent = NoSalvoSent;
-    panel.view.setTimerEnabled(MainTimer::SalvoMsg, true);
+    DrawMainWindow(panel);
 }
 
 void SalvoMsgTick(Panel& panel) {
     panel.view.setTimerEnabled(MainTimer::SalvoMsg, false);
-    if (!isFalse(panel.state.SalvoMode)) ToggleSalvoMode(panel);
+    panel.state.SalvoShown = SalvoResult::None;
+    if (!isFalse(panel.state.SalvoMode))
+        ToggleSalvoMode(panel);
+    else
+        DrawMainWindow(panel);
 }
 
 }  // namespace routelet

@@ -1,5 +1,6 @@
 #include "operations/SetupApply.h"
 
+#include "display/MainWindowDrawing.h"
 #include "display/Selector.h"
 #include "files/Config.h"
 #include "files/NetworkFiles.h"
@@ -25,7 +26,6 @@ const std::string Between1And3600 = "Please enter a value between 1 and 3600";
 const std::string Between1And32500 = "Please enter a value between 1 and 32500";
 const std::string ServerFilesUnreadable = "Error Reading Server Information Files";
 const std::string IniNotWritten = "Error Writing Trqntpnl.ini File";
-const std::string ServerNotDefined = "Server Not Defined ";
 
 bool inFileMode(const PanelState& s) { return !isTrue(s.TcpIpMode); }
 
@@ -56,7 +56,6 @@ SetupOutcome acceptIpSettings(Panel& panel, const SetupInput& in) {
     }
     if (*address != s.IpAddress) {
         s.IpAddress = *address;
-        v.setStatusText(3, s.IpAddress);
         DisconnectFromServer(panel);
         linkChanged = true;
     }
@@ -64,9 +63,8 @@ SetupOutcome acceptIpSettings(Panel& panel, const SetupInput& in) {
         s.TcpIpMode = True;
         DisconnectFromServer(panel);
         linkChanged = true;
-        v.setStatusText(3, s.IpAddress);
-        v.setStatusText(1, texts::SwitcherLinkNc);
-        v.setMenuEnabled(MainMenu::Connect, true);
+        s.LinkShown = LinkReport::NotConnected;
+        DrawMainWindow(panel);
     }
     if (linkChanged) ConnectToMainServer(panel);
     return {true, SetupField::None, address};
@@ -78,8 +76,7 @@ void leaveIpMode(Panel& panel) {
     s.TcpIpMode = False;
     if (!isFalse(s.SalvoMode)) ToggleSalvoMode(panel);  // salvos exist only over TCP/IP
     StopConnecting(panel);
-    panel.view.setMenuEnabled(MainMenu::Connect, false);
-    panel.view.setMenuEnabled(MainMenu::SalvoMode, false);
+    DrawMainWindow(panel);
 }
 
 // All four timings, the hidden frame's too. Poll periods and time-outs beyond
@@ -139,9 +136,10 @@ void keepDirectoryInUse(Panel& panel, const DirectoryInUse& before) {
     s.FilesFailedOver = before.filesFailedOver;
     s.OutputChannel = before.outputChannel;
     s.SwitcherLinkOk = False;
-    v.setStatusText(1, texts::SerialLinkNc);
-    v.setStatusText(2, texts::DestControlledNc);
-    v.setStatusText(3, s.ServerPath.empty() ? ServerNotDefined : ActiveServerPath(s));
+    s.LinkShown = LinkReport::NotConnected;
+    s.DestinationShown = DestinationReport::NotConnected;
+    s.ServerLossShown = false;
+    DrawMainWindow(panel);
     v.messageBox(ServerFilesUnreadable, "Error Reading File", MsgIcon::Critical);
 }
 
@@ -205,9 +203,9 @@ SetupField acceptDestination(Panel& panel, const SetupInput& in, std::optional<s
 }
 
 void showControlledDestination(Panel& panel) {
-    const PanelState& s = panel.state;
+    PanelState& s = panel.state;
     if (!inFileMode(s) && !isTrue(s.SwitcherLinkOk)) return;
-    panel.view.setStatusText(2, texts::destControlled(valueAt(s.DestList, s.DestIndex)));
+    s.DestinationShown = DestinationReport::Named;
     DisplayCurrentInput(panel, true);
 }
 
@@ -227,8 +225,7 @@ void programMainTimer(Panel& panel) {
     PanelView& v = panel.view;
     const bool tcpIp = !inFileMode(s);
     v.setTimerInterval(MainTimer::FileCheck, tcpIp ? std::int64_t{s.IpPollPeriod} * 1000 : s.RefreshRate);
-    v.setMenuEnabled(MainMenu::Connect, tcpIp);
-    v.setMenuEnabled(MainMenu::SalvoMode, tcpIp);
+    DrawMainWindow(panel);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "operations/Startup.h"
 
 #include "operations/RefreshCycle.h"
+#include "display/MainWindowDrawing.h"
 #include "display/TakeConfirmation.h"
 #include "ground/Failover.h"
 #include "files/Config.h"
@@ -23,9 +24,9 @@ void removeLeftoversOfStoppedSaves(const std::string& appDir) {
     platform::RemoveLeftoverTemporaryFiles(std::filesystem::path(appDir), savedFiles);
 }
 
-void showNoSystem(PanelView& v) {
-    v.setInputText(texts::NoSystem);
-    v.setPresetText(texts::NoSystem);
+void showNoSystem(Panel& panel) {
+    panel.state.NoSystem = true;
+    DrawMainWindow(panel);
 }
 
 // Runs a modal step with the main window out of the top-most z-order, then
@@ -40,15 +41,11 @@ void withoutTopMost(Panel& panel, Step step) {
 void startFileMode(Panel& panel) {
     PanelState& s = panel.state;
     PanelView& v = panel.view;
-    v.setMenuEnabled(MainMenu::SalvoMode, false);
-    // Connect belongs to TCP/IP Mode; it stays off in File Mode whether or
-    // not the server files could be read.
-    v.setMenuEnabled(MainMenu::Connect, false);
     PreferWorkingDirectory(s);
     if (ReadServerFiles(panel)) return;
     s.ServerLost = True;
     v.messageBox("Server Files not found", "Error Reading File", MsgIcon::None, MsgButtons::OkCancel);
-    showNoSystem(v);
+    showNoSystem(panel);
     if (!s.UserPassword.empty()) {
         v.showLogin("");
         if (!isTrue(s.LoginOk)) {
@@ -71,29 +68,23 @@ void StartUp(Panel& panel, const std::string& appDir) {
     removeLeftoversOfStoppedSaves(appDir);
     ReadBackupSettings(s);
     v.setTimerInterval(MainTimer::FileCheck, s.RefreshRate);
-
-    v.setInputColor(s.CurrentColor);
-    v.setPresetColor(s.PresetColor);
-    const std::string initialText = valueAt(s.SourceList, s.PresetIndex);
-    v.setInputText(initialText);
-    v.setPresetText(initialText);
+    DrawMainWindow(panel);
 
     const bool configured = ReadIniFile(panel);
     DropBackupsEqualToMain(s);
     if (!configured) {
         // Unconfigured means File Mode: the TCP/IP menus wait for setup.
-        v.setMenuEnabled(MainMenu::Connect, false);
-        v.setMenuEnabled(MainMenu::SalvoMode, false);
+        s.TcpIpMode = False;
+        DrawMainWindow(panel);
         v.messageBox(texts::ConfigErrorText, "Configuration Error", MsgIcon::Exclamation);
-        showNoSystem(v);
+        showNoSystem(panel);
         v.showLogin("new");
         v.showSetup("Initial");
         return;
     }
     if (isTrue(s.TcpIpMode)) {
         ConnectToMainServer(panel);
-        v.setMenuEnabled(MainMenu::Connect, true);
-        v.setMenuEnabled(MainMenu::SalvoMode, true);
+        DrawMainWindow(panel);
         return;
     }
     startFileMode(panel);
@@ -104,7 +95,7 @@ void FileCheckTick(Panel& panel) {
         TcpPollTick(panel);
     else
         FileModeTick(panel);
-    RefreshSourceConfidence(panel);
+    DrawMainWindow(panel);
 }
 
 void MenuSetup(Panel& panel) {
@@ -126,10 +117,11 @@ void MenuDisplayList(Panel& panel) {
 }
 
 void MenuConnect(Panel& panel) {
-    if (!isTrue(panel.state.SocketConnected))
-        ConnectToMainServer(panel);
-    else
+    if (ConnectingOrConnected(panel.state))
         StopConnecting(panel);
+    else
+        ConnectToMainServer(panel);
+    DrawMainWindow(panel);
 }
 
 void MenuContents(Panel& panel) { panel.view.showHelp(); }

@@ -1,6 +1,8 @@
 #include "operations/Take.h"
 
 #include "operations/SalvoMode.h"
+#include "display/MainWindowDrawing.h"
+#include "display/Selector.h"
 #include "display/TakeConfirmation.h"
 #include "files/TraceFileMode.h"
 #include "ground/Failover.h"
@@ -64,10 +66,13 @@ bool writeAtStart(const std::filesystem::path& path, const std::string& bytes) {
     return platform::WriteAtStart(path, bytes);
 }
 
+// Sends the preset's own number. A preset that is not an entry of the
+// current tables (none held, or its source gone) sends nothing.
 void crosspointTake(Panel& panel) {
     PanelState& s = panel.state;
-    if (s.PresetIndex < 0 || s.PresetIndex >= static_cast<long long>(s.SourceListNumbers.size())) return;
-    const int source = s.SourceListNumbers[static_cast<std::size_t>(s.PresetIndex)];
+    const int position = PresetSourcePosition(s);
+    if (position < 0) return;
+    const int source = s.SourceListNumbers[static_cast<std::size_t>(position)];
     const int destination = s.OutputChannel;
     const bool sent = isTrue(s.TcpIpMode) ? SendCrosspointChange(panel, destination, source)
                                           : SendCrosspointFile(panel, source, destination);
@@ -78,13 +83,14 @@ void crosspointTake(Panel& panel) {
 
 void Take(Panel& panel) {
     PanelState& s = panel.state;
-    if (isFalse(s.SwitcherLinkOk)) return;
+    if (isFalse(s.SwitcherLinkOk) || s.NoSystem) return;
     if (isTrue(s.SalvoKeyEntry))
         KeyTake(panel);
     else if (isTrue(s.SalvoMode))
         SalvoTake(panel);
     else
         crosspointTake(panel);
+    DrawMainWindow(panel);
 }
 
 bool SendCrosspointFile(Panel& panel, int source, int destination) {

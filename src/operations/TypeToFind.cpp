@@ -1,5 +1,6 @@
 #include "operations/TypeToFind.h"
 
+#include "display/Selector.h"
 #include "operations/NameMatch.h"
 #include "operations/PresetChoices.h"
 
@@ -20,7 +21,7 @@ bool allSameCharacter(std::u32string_view text) {
 void moveToName(Panel& panel, std::u32string_view prefix, bool startAfterPreset) {
     const std::vector<PresetChoice> choices = PresetChoices(panel.state);
     if (choices.empty()) return;
-    const int preset = panel.state.PresetIndex;
+    const int preset = PresetPosition(panel.state);
     const auto start = std::find_if(choices.begin(), choices.end(), [&](const PresetChoice& c) {
         return startAfterPreset ? c.position > preset : c.position >= preset;
     });
@@ -37,7 +38,7 @@ void moveToName(Panel& panel, std::u32string_view prefix, bool startAfterPreset)
 // Key entry: the typed digits are the key number, kept within the numbers
 // the selector can show.
 void moveToKey(Panel& panel, std::u32string_view digits) {
-    const int highest = panel.view.selectorMax() + KeyNumberOfFirstValue;
+    const int highest = LastKeyNumber;
     int number = 0;
     for (char32_t c : digits) {
         if (c < U'0' || c > U'9') return;

@@ -3,6 +3,7 @@
 #include "display/Selector.h"
 #include "dialogs/FindSourceDialog.h"
 #include "support/FakeView.h"
+#include "support/PresetAt.h"
 
 #include <QAccessible>
 #include <QGuiApplication>
@@ -33,6 +34,7 @@ struct FinderRig {
         v.selMax = s.NumSources - 1;
         v.input = names.front();
         v.onSelectorChanged = [this] { StepSelector(panel); };
+        test::PlacePresetAt(s, 0);
     }
 };
 
@@ -73,7 +75,7 @@ private slots:
         QTest::keyClick(filterOf(finder), Qt::Key_Return);
         QCOMPARE(finder.result(), int(QDialog::Accepted));
         QVERIFY(!finder.isVisible());
-        QCOMPARE(rig.s.PresetIndex, 5);
+        QCOMPARE(PresetPosition(rig.s), 5);
         QCOMPARE(rig.v.selValue, 5);
         QCOMPARE(rig.v.preset, std::string("VTR 2"));
     }
@@ -85,7 +87,7 @@ private slots:
         QTest::keyClicks(filterOf(finder), "gfx");
         QTest::keyClick(filterOf(finder), Qt::Key_Escape);
         QCOMPARE(finder.result(), int(QDialog::Rejected));
-        QCOMPARE(rig.s.PresetIndex, 0);
+        QCOMPARE(PresetPosition(rig.s), 0);
         QCOMPARE(rig.v.selValue, 0);
     }
 
@@ -97,7 +99,7 @@ private slots:
         QVERIFY(shownNames(finder).isEmpty());
         QTest::keyClick(filterOf(finder), Qt::Key_Return);
         QVERIFY(finder.isVisible());
-        QCOMPARE(rig.s.PresetIndex, 0);
+        QCOMPARE(PresetPosition(rig.s), 0);
     }
 
     void doubleClickChooses() {
@@ -124,7 +126,7 @@ private slots:
         QTest::keyClicks(filterOf(finder), "gfx");
         rig.s.SourceList[4] = "{SPARE2";  // a new name table arrives meanwhile
         QTest::keyClick(filterOf(finder), Qt::Key_Return);
-        QCOMPARE(rig.s.PresetIndex, 0);
+        QCOMPARE(PresetPosition(rig.s), 0);
         QVERIFY(finder.isVisible());
         QVERIFY(shownNames(finder).isEmpty());  // the list now shows what may be chosen
     }
@@ -175,7 +177,7 @@ private slots:
         rig.s.SalvoKeyEntry = True;
         QVERIFY(!FindSourceDialog::available(rig.panel));
         rig.s.SalvoKeyEntry = False;
-        rig.v.input = "NoSystem";
+        rig.s.NoSystem = true;
         QVERIFY(!FindSourceDialog::available(rig.panel));
     }
 

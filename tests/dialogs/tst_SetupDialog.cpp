@@ -6,6 +6,7 @@
 #include "dialogs/DirectoryList.h"
 #include "dialogs/SetupDialog.h"
 #include "support/FakeView.h"
+#include "support/PresetAt.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -25,6 +26,7 @@
 #include <memory>
 
 using namespace routelet;
+using routelet::test::PlacePresetAt;
 using routelet::test::FakeView;
 using routelet::test::RecordedMessage;
 
@@ -1185,7 +1187,7 @@ private slots:
         f.view.onSelectorChanged = [&] { StepSelector(f.panel); };
         f.view.selMax = 4;
         f.view.selValue = 4;
-        f.state.PresetIndex = 4;
+        PlacePresetAt(f.state, 4);
         f.view.preset = "VTR 4";
         f.open();
         f.click("optFile");
@@ -1193,12 +1195,12 @@ private slots:
         f.clickVerify();
         QCOMPARE(f.view.selMax, 4);
         QCOMPARE(f.view.selValue, 4);
-        QCOMPARE(f.state.PresetIndex, 4);
+        QCOMPARE(PresetPosition(f.state), 4);
         QCOMPARE(f.view.preset, std::string("VTR 4"));
         f.click("cmdCancel");
         f.view.clickUp();
         QCOMPARE(f.view.preset, std::string("CAM 1"));
-        QCOMPARE(f.state.PresetIndex, 0);
+        QCOMPARE(PresetPosition(f.state), 0);
     }
 
     void leavingTcpIpForFileModeDisconnects() {

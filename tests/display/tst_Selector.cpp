@@ -1,11 +1,13 @@
 #include "display/Selector.h"
 #include "support/FakeView.h"
+#include "support/PresetAt.h"
 
 #include <QtTest>
 
 #include <functional>
 
 using namespace routelet;
+using routelet::test::PlacePresetAt;
 using routelet::test::FakeView;
 
 using Mutation = std::function<void(PanelState&)>;
@@ -48,9 +50,15 @@ struct SelectorRig {
     // Hides list position p through the display list (flag of its source number).
     void hide(int position) { s.DisplayListFlags[static_cast<std::size_t>(numberAt(position))] = '0'; }
     void placePreset(int position) {
-        s.PresetIndex = position;
+        PlacePresetAt(s, position);
         v.selValue = position;
         v.preset = "S" + std::to_string(position);
+    }
+    // The switcher's state backs the tables: nothing is dimmed for its sake.
+    void confirmed() {
+        s.SocketConnected = True;
+        s.SwitcherLinkOk = True;
+        s.PendingRequests = 0;
     }
     void route(int sourceNumber) {
         OutputRec& r = s.Crosspoints[static_cast<std::size_t>(s.OutputChannel)];
@@ -144,7 +152,7 @@ private slots:
         for (int p : hidden) rig.hide(p);
         rig.placePreset(start);
         rig.clicks(clicks);
-        QCOMPARE(rig.s.PresetIndex, shown);
+        QCOMPARE(PresetPosition(rig.s), shown);
         QCOMPARE(rig.v.selValue, shown);
         QCOMPARE(rig.v.preset, "S" + std::to_string(shown));
         QCOMPARE(rig.v.presetColor, int(PaletteLightGrey));
@@ -156,7 +164,7 @@ private slots:
         rig.s.DisplayListFlags = "1111";  // numbers 4 and 5 sit at positions 1 and 0
         rig.placePreset(2);
         rig.v.clickDown();
-        QCOMPARE(rig.s.PresetIndex, 5);
+        QCOMPARE(PresetPosition(rig.s), 5);
         QCOMPARE(rig.v.preset, std::string("S5"));
     }
 
@@ -167,27 +175,26 @@ private slots:
         rig.s.InhibitMap.set(0, rig.numberAt(3), 2);  // not an inhibit
         rig.placePreset(0);
         rig.v.clickUp();
-        QCOMPARE(rig.s.PresetIndex, 3);
+        QCOMPARE(PresetPosition(rig.s), 3);
 
         rig.s.HideInhibits = False;
         rig.placePreset(0);
         rig.v.clickUp();
-        QCOMPARE(rig.s.PresetIndex, 2);
+        QCOMPARE(PresetPosition(rig.s), 2);
     }
 
     void nothingOfferedStopsAfterOneTurn() {
         SelectorRig rig(5);
         rig.s.DisplayListFlags = "00000";
         rig.placePreset(2);
-        rig.v.preset = "routed";
         rig.v.clickUp();
         // The click is undone: the preset stays where it was.
-        QCOMPARE(rig.s.PresetIndex, 2);
+        QCOMPARE(PresetPosition(rig.s), 2);
         QCOMPARE(rig.v.selValue, 2);
-        QCOMPARE(rig.v.preset, std::string("routed"));
+        QCOMPARE(rig.v.preset, std::string("S2"));
         QCOMPARE(rig.s.SelectorBusy, False);
         rig.v.clickDown();
-        QCOMPARE(rig.s.PresetIndex, 2);
+        QCOMPARE(PresetPosition(rig.s), 2);
     }
 
     void sourceCountBeyondTheListStops() {
@@ -196,18 +203,20 @@ private slots:
         rig.v.selMax = 8;
         rig.placePreset(3);
         rig.v.clickUp();
-        QCOMPARE(rig.s.PresetIndex, 0);
+        QCOMPARE(PresetPosition(rig.s), 0);
         QCOMPARE(rig.v.preset, std::string("S0"));
     }
 
     void noSystemFreezesThePreset() {
         SelectorRig rig(6);
         rig.placePreset(3);
-        rig.v.input = texts::NoSystem;
+        rig.s.NoSystem = true;
         rig.v.clickUp();
         QCOMPARE(rig.v.selValue, 4);
-        QCOMPARE(rig.s.PresetIndex, 3);
-        QCOMPARE(rig.v.preset, std::string("S3"));
+        // The preset keeps the source it names for when the tables return.
+        QCOMPARE(rig.s.Preset.source, rig.numberAt(3));
+        rig.s.NoSystem = false;
+        QCOMPARE(PresetPosition(rig.s), 3);
     }
 
     void programMovesAreFenced() {
@@ -215,7 +224,7 @@ private slots:
         rig.placePreset(3);
         rig.s.SelectorBusy = True;
         rig.v.clickUp();
-        QCOMPARE(rig.s.PresetIndex, 3);
+        QCOMPARE(PresetPosition(rig.s), 3);
         QCOMPARE(rig.v.preset, std::string("S3"));
     }
 
@@ -238,7 +247,7 @@ private slots:
         rig.v.selValue = value == 0 ? 1 : 0;
         rig.v.setSelectorValue(value);
         QCOMPARE(QString::fromStdString(rig.v.preset), text);
-        QCOMPARE(rig.s.PresetIndex, value);
+        QCOMPARE(PresetPosition(rig.s), value);
     }
 
     // --- showing the routed source ---
@@ -249,7 +258,7 @@ private slots:
         DisplayCurrentInput(rig.panel, false);
         QCOMPARE(rig.v.input, std::string("S4"));
         QCOMPARE(rig.v.preset, std::string("S1"));
-        QCOMPARE(rig.s.PresetIndex, 1);
+        QCOMPARE(PresetPosition(rig.s), 1);
         QCOMPARE(rig.v.selValue, 1);
         QCOMPARE(rig.v.selMax, 5);
         QCOMPARE(rig.s.SelectorBusy, False);
@@ -264,7 +273,7 @@ private slots:
         DisplayCurrentInput(rig.panel, true);
         QCOMPARE(rig.v.input, std::string("S4"));
         QCOMPARE(rig.v.preset, std::string("S4"));
-        QCOMPARE(rig.s.PresetIndex, 4);
+        QCOMPARE(PresetPosition(rig.s), 4);
         QCOMPARE(rig.v.selValue, 4);
         QCOMPARE(rig.v.selMax, 5);
         QCOMPARE(rig.s.SelectorBusy, False);
@@ -284,6 +293,7 @@ private slots:
         QTest::newRow("tcp: last real source without the OFF entry") << true << none << 3 << "S0";
         QTest::newRow("tcp: OFF entry sits at its number")
             << true << Mutation([](PanelState& s) {
+                   s.SwitcherType = SwitcherType1301;
                    s.SourcePositionTcp.resize(3);  // built before OFF was appended
                    s.SourceList[3] = "- OFF -";
                })
@@ -318,48 +328,53 @@ private slots:
         QCOMPARE(rig.v.input, std::string("VTR 2"));
         QCOMPARE(rig.v.inputColor, int(PaletteRed));
         QCOMPARE(rig.v.preset, std::string("S1"));
-        QCOMPARE(rig.s.PresetIndex, 1);
+        QCOMPARE(PresetPosition(rig.s), 1);
         QCOMPARE(rig.s.SelectorBusy, False);
     }
 
-    void displayLeavesWindowsWhenTablesDoNotCover_data() {
+    // A routed source the tables do not have is never shown as the old
+    // name: the window says it is not known, dimmed, and the preset stays.
+    void displayOfSourcesTheTablesDoNotHave_data() {
         QTest::addColumn<Mutation>("change");
-        QTest::newRow("no source-name message yet") << Mutation([](PanelState& s) { s.SourcePositionTcp.clear(); });
-        QTest::newRow("file mode, no positions") << Mutation([](PanelState& s) { s.TcpIpMode = False; s.SourcePosition.clear(); });
-        QTest::newRow("position beyond the list") << Mutation([](PanelState& s) { s.SourcePositionTcp[1] = 300; });
-        QTest::newRow("negative position") << Mutation([](PanelState& s) { s.SourcePositionTcp[1] = -4; });
-        QTest::newRow("routed number beyond everything") << Mutation([](PanelState& s) { s.Crosspoints[0].Sources[0] = 9999; });
-        QTest::newRow("negative routed number") << Mutation([](PanelState& s) { s.Crosspoints[0].Sources[0] = -2; });
-        QTest::newRow("output beyond the crosspoints") << Mutation([](PanelState& s) { s.OutputChannel = 16384; });
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("dimmed");
+        QTest::newRow("routed number beyond everything")
+            << Mutation([](PanelState& s) { s.Crosspoints[0].Sources[0] = 9999; }) << "Ch. 10000" << true;
+        QTest::newRow("stale number-to-position map")
+            << Mutation([](PanelState& s) { s.SourcePosition.assign(4, 0); }) << "S2" << false;
+        QTest::newRow("output beyond the crosspoints") << Mutation([](PanelState& s) { s.OutputChannel = 16384; }) << "" << false;
         QTest::newRow("linked destination unknown") << Mutation([](PanelState& s) {
             s.Crosspoints[0].LinkedCount = s.Crosspoints[0].SourceCount;
             s.Crosspoints[0].LinkedDests[0] = 500;
-        });
-        QTest::newRow("salvo mode owns the windows") << Mutation([](PanelState& s) { s.SalvoMode = True; });
+        }) << "" << true;
+        QTest::newRow("salvo mode owns the windows") << Mutation([](PanelState& s) { s.SalvoMode = True; }) << "Salvo Mode" << false;
     }
-    void displayLeavesWindowsWhenTablesDoNotCover() {
+    void displayOfSourcesTheTablesDoNotHave() {
         QFETCH(Mutation, change);
+        QFETCH(QString, shown);
+        QFETCH(bool, dimmed);
         SelectorRig rig(4);
+        rig.confirmed();
         rig.placePreset(0);
         rig.v.input = "before";
         rig.route(1);
         change(rig.s);
-        DisplayCurrentInput(rig.panel, true);
-        QCOMPARE(rig.v.input, std::string("before"));
-        QCOMPARE(rig.v.preset, std::string("S0"));
-        QCOMPARE(rig.s.PresetIndex, 0);
-        QCOMPARE(rig.v.selValue, 0);
+        DisplayCurrentInput(rig.panel, false);
+        QCOMPARE(QString::fromStdString(rig.v.input), shown);
+        QCOMPARE(rig.v.inputDimmed, dimmed);
+        if (isFalse(rig.s.SalvoMode)) QCOMPARE(rig.v.preset, std::string("S0"));
         QCOMPARE(rig.s.SelectorBusy, False);
     }
 
     void displayDoesNothingWhileNoSystemShows() {
         SelectorRig rig(4);
         rig.placePreset(0);
-        rig.v.input = texts::NoSystem;
+        rig.s.NoSystem = true;
         rig.route(1);
         DisplayCurrentInput(rig.panel, true);
         QCOMPARE(rig.v.input, texts::NoSystem);
-        QCOMPARE(rig.s.PresetIndex, 0);
+        QCOMPARE(rig.v.preset, texts::NoSystem);
+        QCOMPARE(rig.s.Preset.source, rig.numberAt(0));
     }
 };
 

@@ -291,18 +291,18 @@ private slots:
                 return isLive(s) && s.at("status3") == address && s.at("caption") == "TRQ KVR-3 Routelet - Connected";
             };
         };
-        QVERIFY2(liveOn("127.0.0.1")(panel.waitForState(liveOn("127.0.0.1"))), qPrintable(panel.log()));
+        QVERIFY2(liveOn("127.0.0.1 (main)")(panel.waitForState(liveOn("127.0.0.1 (main)"))), qPrintable(panel.log()));
 
         main.send("pause");
-        const PanelState onBackup = panel.waitForState(liveOn("127.0.0.2"), 30000);
-        QVERIFY2(liveOn("127.0.0.2")(onBackup), qPrintable(panel.log() + "\n--- backup ---\n" + backup.log()));
+        const PanelState onBackup = panel.waitForState(liveOn("127.0.0.2 (backup)"), 30000);
+        QVERIFY2(liveOn("127.0.0.2 (backup)")(onBackup), qPrintable(panel.log() + "\n--- backup ---\n" + backup.log()));
 
         QVERIFY2(!stepAndTake(panel).isEmpty(), qPrintable(panel.log()));
         QVERIFY2(!backup.waitForLineContaining("take:").isEmpty(), qPrintable(backup.log()));
 
         main.send("resume");
         QTest::qWait(2500);
-        QCOMPARE(panel.state().at("status3"), QString("127.0.0.2"));
+        QCOMPARE(panel.state().at("status3"), QString("127.0.0.2 (backup)"));
         QVERIFY(!panel.log().contains("message|"));
         QVERIFY(panel.command("quit"));
         QVERIFY(panel.process().waitForFinished(WaitMs));
@@ -330,11 +330,11 @@ private slots:
                 return isLive(s) && s.at("status3") == path && s.at("caption") == "TRQ KVR-3 Routelet - Connected";
             };
         };
-        QVERIFY2(liveOn(mainPath)(panel.waitForState(liveOn(mainPath))), qPrintable(panel.log()));
+        QVERIFY2(liveOn(mainPath + " (main)")(panel.waitForState(liveOn(mainPath + " (main)"))), qPrintable(panel.log()));
 
         main.send("pause");
-        const PanelState onBackup = panel.waitForState(liveOn(backupPath), 30000);
-        QVERIFY2(liveOn(backupPath)(onBackup), qPrintable(panel.log()));
+        const PanelState onBackup = panel.waitForState(liveOn(backupPath + " (backup)"), 30000);
+        QVERIFY2(liveOn(backupPath + " (backup)")(onBackup), qPrintable(panel.log()));
         QCOMPARE(onBackup.at("status1"), QString("Serial Link (OK) "));
 
         QVERIFY2(!stepAndTake(panel).isEmpty(), qPrintable(panel.log()));

@@ -1,6 +1,8 @@
 #include "ground/PanelState.h"
+#include "display/MainWindowDrawing.h"
 #include "files/NetworkFiles.h"
 #include "support/FakeView.h"
+#include "support/PresetAt.h"
 #include "support/NdfFixtures.h"
 #include "support/OfferedSources.h"
 
@@ -138,7 +140,7 @@ private slots:
         // destination 2 is fed from source 3, listed first
         QCOMPARE(s.DestIndex, 2);
         QCOMPARE(s.CurrentIndex, 0);
-        QCOMPARE(s.PresetIndex, 0);
+        QCOMPARE(PresetPosition(s), 0);
         QCOMPARE(r.v.input, name8("CAM 4"));
         QCOMPARE(r.v.inputColor, 12);
         QCOMPARE(r.v.preset, name8("CAM 4"));
@@ -194,6 +196,7 @@ private slots:
         QCOMPARE(r.s.NumSources, 256);
         QCOMPARE(r.s.SwitcherType, std::int16_t(1201));
         QCOMPARE(r.s.SourceList.size(), std::size_t(256));
+        DrawMainWindow(r.panel);
         QCOMPARE(r.v.selMax, 255);
     }
 
@@ -313,9 +316,9 @@ private slots:
         Rig r;
         r.dir.writeSmallSwitcher();
         r.dir.write("Status.ndf", StatusFile(2));
-        r.v.status[1] = "before";
+        r.s.LinkShown = LinkReport::Ok;
         QVERIFY(ReadServerFiles(r.panel));
-        QCOMPARE(r.v.status[1], std::string("before"));
+        QCOMPARE(r.v.status[1], std::string("Serial Link (OK) "));
         QCOMPARE(r.s.StatusByte, std::uint8_t(2));
         QCOMPARE(r.s.SwitcherLinkOk, True);
     }

@@ -1,11 +1,13 @@
 // The connection's life cycle against a real server on 127.0.0.1: connect,
 // data arrival, the switcher link, the poll and its time-out, drops and
 // reconnects, the once-per-connection set-up and the receive drain.
+#include "display/MainWindowDrawing.h"
 #include "link/Connection.h"
 #include "link/Dispatcher.h"
 #include "link/Outbound.h"
 #include "link/RxDrain.h"
 #include "support/FakeView.h"
+#include "support/PresetAt.h"
 #include "support/LoopbackLink.h"
 
 #include <QTcpSocket>
@@ -14,6 +16,7 @@
 #include <memory>
 
 using namespace routelet;
+using routelet::test::PlacePresetAt;
 using routelet::test::FakeView;
 
 namespace {
@@ -95,11 +98,14 @@ private slots:
         s.PendingRequests = 0;
         s.LinkInitialised = True;
         s.UnansweredPolls = 3;
-        s.PresetIndex = 4;
+        PlacePresetAt(s, 4);
         s.DestIndex = 2;
         s.ServerPasswordOpen = True;
         s.RxBuffer = "\xFC\x0A";  // a message cut off by the drop
-        l.view.status[2] = "Destination Controlled (CAM 1) ";
+        s.DestList = {"CAM 1"};
+        s.DestListNumbers = {static_cast<std::int16_t>(s.OutputChannel)};
+        s.DestinationShown = DestinationReport::Named;
+        DrawMainWindow(l.panel);
 
         l.peer->disconnectFromHost();
         QTRY_COMPARE(l.closedEvents, 1);
@@ -109,7 +115,10 @@ private slots:
         QCOMPARE(s.PendingRequests, 21376);
         QCOMPARE(s.LinkInitialised, False);
         QCOMPARE(s.UnansweredPolls, 0);
-        QCOMPARE(s.PresetIndex, 0);
+        // The preset keeps the source it names; the tables are gone, so it
+        // names no entry until they come back.
+        QVERIFY(s.NoSystem);
+        QCOMPARE(PresetPosition(s), -1);
         QCOMPARE(s.DestIndex, 0);
         QCOMPARE(s.SourceList, std::vector<std::string>{"NoSystem"});
         QCOMPARE(s.DestList, std::vector<std::string>{"NoSystem"});
@@ -273,11 +282,12 @@ private slots:
         l.state.SwitcherLinkOk = True;
         l.state.ServerLinkState = True;
         l.state.SourceList = {"CAM 1", "CAM 2"};
-        l.state.PresetIndex = 1;
+        PlacePresetAt(l.state, 1);
         SetSwitcherLink(l.panel, false);
         QCOMPARE(l.state.ServerLinkState, False);
         QCOMPARE(l.state.SwitcherLinkOk, False);
-        QCOMPARE(l.state.PresetIndex, 0);
+        QCOMPARE(PresetPosition(l.state), -1);
+        QCOMPARE(l.view.preset, texts::NoSystem);
         QCOMPARE(l.state.SourceList, std::vector<std::string>{"NoSystem"});
         QCOMPARE(l.view.status[1], std::string("Switcher Link (NC) "));
         QCOMPARE(l.view.input, std::string("NoSystem"));
@@ -329,7 +339,7 @@ private slots:
         s.NumDestinations = 256;
         s.OutputChannel = 300;
         s.StayOnTop = ZOrderTopMost;
-        l.view.input = "NoSystem";
+        l.state.NoSystem = true;
         l.view.windowCaption = "before";
         l.view.onLogin = [&](const std::string&) { s.LoginOk = False; };
 
@@ -343,7 +353,7 @@ private slots:
         QCOMPARE(s.DestIndex, 0);
         QCOMPARE(s.LinkInitialised, True);
         QCOMPARE(s.UnansweredPolls, 0);  // no poll in that tick
-        QCOMPARE(l.view.windowCaption, std::string("before"));
+        QCOMPARE(l.view.windowCaption, texts::CaptionConnected);  // the caption follows the socket
 
         s.OutputChannel = 300;
         TcpPollTick(l.panel);
@@ -383,7 +393,7 @@ private slots:
         s.DestPosition.assign(256, 0);
         s.DestPosition[5] = 2;
         s.SourceListNumbers.assign(256, 3);  // the source list points elsewhere
-        l.view.input = "NoSystem";
+        l.state.NoSystem = true;
         l.view.windowCaption = "before";
         l.view.onLogin = [&](const std::string&) { s.LoginOk = True; };
 

@@ -99,21 +99,21 @@ private slots:
         QTest::addColumn<QString>("script");
         QTest::addColumn<QString>("attempts");
         QTest::addColumn<QString>("panel3");
-        QTest::newRow("main answers, works, then closes -> backup at once") << true << "mcawx" << "MB" << "10.0.0.2";
-        QTest::newRow("main drops before answering -> backup on the next tick") << true << "mcxt" << "MB" << "10.0.0.2";
-        QTest::newRow("both accept and drop at once: one attempt per tick") << true << "mcxtcxt" << "MBM" << "10.0.0.1";
+        QTest::newRow("main answers, works, then closes -> backup at once") << true << "mcawx" << "MB" << "10.0.0.2 (backup)";
+        QTest::newRow("main drops before answering -> backup on the next tick") << true << "mcxt" << "MB" << "10.0.0.2 (backup)";
+        QTest::newRow("both accept and drop at once: one attempt per tick") << true << "mcxtcxt" << "MBM" << "10.0.0.1 (main)";
         // regression: a server that answers (tables and all) and then drops
         // at once was replaced at network speed
-        QTest::newRow("main answers and drops at once -> no attempt before the tick") << true << "mcax" << "M" << "10.0.0.2";
-        QTest::newRow("both answer and drop at once: one attempt per tick") << true << "mcaxtcaxtcaxt" << "MBMB" << "10.0.0.2";
-        QTest::newRow("main silent -> backup after the time-out") << true << "mcttt" << "MB" << "10.0.0.2";
-        QTest::newRow("backup closes -> main") << true << "mcawxcawx" << "MBM" << "10.0.0.1";
-        QTest::newRow("both refuse: one attempt per tick, in turn") << true << "mxtxtxt" << "MBMB" << "10.0.0.2";
-        QTest::newRow("main back while on backup -> stay") << true << "mcawxctatatatata" << "MB" << "10.0.0.2";
-        QTest::newRow("Connect after a switch tries the main first") << true << "mcawxcdm" << "MBM" << "10.0.0.1";
-        QTest::newRow("operator's Disconnect: no further attempt") << true << "mcdxttt" << "M" << "";
-        QTest::newRow("attempt that hangs counts as failed") << true << "mtttt" << "MB" << "10.0.0.2";
-        QTest::newRow("no backup: a drop stays disconnected") << false << "mcxttt" << "M" << "";
+        QTest::newRow("main answers and drops at once -> no attempt before the tick") << true << "mcax" << "M" << "10.0.0.2 (backup)";
+        QTest::newRow("both answer and drop at once: one attempt per tick") << true << "mcaxtcaxtcaxt" << "MBMB" << "10.0.0.2 (backup)";
+        QTest::newRow("main silent -> backup after the time-out") << true << "mcttt" << "MB" << "10.0.0.2 (backup)";
+        QTest::newRow("backup closes -> main") << true << "mcawxcawx" << "MBM" << "10.0.0.1 (main)";
+        QTest::newRow("both refuse: one attempt per tick, in turn") << true << "mxtxtxt" << "MBMB" << "10.0.0.2 (backup)";
+        QTest::newRow("main back while on backup -> stay") << true << "mcawxctatatatata" << "MB" << "10.0.0.2 (backup)";
+        QTest::newRow("Connect after a switch tries the main first") << true << "mcawxcdm" << "MBM" << "10.0.0.1 (main)";
+        QTest::newRow("operator's Disconnect: no further attempt") << true << "mcdxttt" << "M" << "10.0.0.1 (main)";
+        QTest::newRow("attempt that hangs counts as failed") << true << "mtttt" << "MB" << "10.0.0.2 (backup)";
+        QTest::newRow("no backup: a drop stays disconnected") << false << "mcxttt" << "M" << "10.0.0.1";
     }
     void connectionFollowsTheRules() {
         QFETCH(bool, backup);

@@ -45,6 +45,7 @@ void loadSmallSwitcher(FakeLink& link) {
     s.SourceList = {"S0", "S1", "S2", "S3"};
     s.SourceListNumbers = {0, 1, 2, 3};
     s.SourcePositionTcp = {0, 1, 2, 3};
+    s.SourcePosition = s.SourcePositionTcp;
     s.DestList = {"D0", "D1", "D2", "D3"};
     s.DestPosition = {0, 1, 2, 3};
     s.Crosspoints.assign(4, OutputRec{});
@@ -142,7 +143,7 @@ private slots:
         FakeLink link;
         const std::string message = nameTable(10, 8, 0, {{"beta    ", 0}, {"Alpha   ", 1}, {"gamma   ", 2}});
         QCOMPARE(message.size(), std::size_t(39));
-        link.view.input = "NoSystem";
+        link.state.NoSystem = true;
         ProcessAlphaTable(link.panel, message);
         const PanelState& s = link.state;
         QCOMPARE(s.SourceList, (std::vector<std::string>{"Alpha   ", "beta    ", "gamma   "}));
@@ -319,7 +320,7 @@ private slots:
         // The bit is cleared before the look-up that fails.
         QCOMPARE(link.state.PendingRequests, PendingInhibitMap);
         QCOMPARE(link.state.DestIndex, 3);
-        QCOMPARE(link.view.status[2], std::string());
+        QCOMPARE(link.view.status[2], texts::DestControlledNc);
     }
 
     void salvoTable() {
@@ -434,9 +435,12 @@ private slots:
         // Regression: without the OFF source the last source is a real one and
         // is found through the name table's map, not by its number.
         QTest::newRow("the last source is found through the map") << 3 << 1 << false << "X";
-        QTest::newRow("to another destination") << 2 << 0 << false << "before";
-        QTest::newRow("in salvo mode") << 2 << 1 << true << "before";
-        QTest::newRow("source beyond the list") << 9 << 1 << false << "before";
+        // The window always shows the controlled destination's source (here
+        // source 0, "Y"), or what salvo mode shows.
+        QTest::newRow("to another destination") << 2 << 0 << false << "Y";
+        QTest::newRow("in salvo mode") << 2 << 1 << true << "Salvo Mode";
+        // A source the tables do not have is named by its channel, dimmed.
+        QTest::newRow("source beyond the list") << 9 << 1 << false << "Ch. 10";
     }
     void take() {
         QFETCH(int, source);
@@ -446,6 +450,8 @@ private slots:
         FakeLink link;
         loadSmallSwitcher(link);
         link.state.SourcePositionTcp = {3, 2, 0, 1};
+        link.state.SourcePosition = link.state.SourcePositionTcp;
+        link.state.SourceListNumbers = {2, 3, 0, 1};
         link.state.SourceList = {"S2", "X", "Y", "S3"};
         link.state.SalvoMode = toVb(salvoMode);
         link.view.input = "before";
@@ -493,7 +499,7 @@ private slots:
         link.view.input = "before";
         ProcessTake(link.panel, message.toStdString());
         for (const OutputRec& r : link.state.Crosspoints) QCOMPARE(r.Sources[0], std::int16_t(0));
-        QCOMPARE(link.view.input, std::string("before"));
+        QCOMPARE(link.view.input, std::string("S0"));
     }
 
     // ---- inhibit map ----

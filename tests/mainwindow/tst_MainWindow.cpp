@@ -2,6 +2,7 @@
 // its events reach the panel's logic.
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/UpDownSelector.h"
+#include "display/Selector.h"
 #include "files/Config.h"
 #include "platform/AccessibleAlert.h"
 #include "platform/MessageBox.h"
@@ -180,7 +181,7 @@ private slots:
         QCOMPARE(value->currentValue().toInt(), 0);
 
         value->setCurrentValue(1);  // position 1 is not in use: skipped upward
-        QCOMPARE(state.PresetIndex, 2);
+        QCOMPARE(PresetPosition(state), 2);
         QCOMPARE(value->currentValue().toInt(), 2);
         QCOMPARE(w.presetText(), std::string("CAM 3"));
 
@@ -214,7 +215,7 @@ private slots:
         QTest::keyClicks(finder->findChild<QLineEdit*>("txtFilter"), "fx");
         QTest::keyClick(finder->findChild<QLineEdit*>("txtFilter"), Qt::Key_Return);
         QCOMPARE(w.presetText(), std::string("GFX"));
-        QCOMPARE(state.PresetIndex, 3);
+        QCOMPARE(PresetPosition(state), 3);
         QTRY_VERIFY(!w.findChild<QDialog*>("frmFindSource"));  // closed and gone
 
         QTest::mouseDClick(w.findChild<QLineEdit*>("txtPresetWindow"), Qt::LeftButton);
@@ -249,10 +250,10 @@ private slots:
         w.setSelectorMax(3);
         auto* selector = w.findChild<UpDownSelector*>("cmdInSel");
         selector->stepUp();  // position 1 is not in use: skipped
-        QCOMPARE(state.PresetIndex, 2);
+        QCOMPARE(PresetPosition(state), 2);
         QCOMPARE(w.presetText(), std::string("CAM 3"));
         selector->stepDown();
-        QCOMPARE(state.PresetIndex, 0);
+        QCOMPARE(PresetPosition(state), 0);
         selector->stepDown();  // wraps to the last position
         QCOMPARE(w.presetText(), std::string("VTR 1"));
         QTest::keyClick(selector, Qt::Key_Up);  // the keyboard steps too
@@ -342,6 +343,7 @@ private slots:
         state.SourceListNumbers.assign(256, 0);
         state.SourceListNumbers[0] = 5;
         state.OutputChannel = 2;
+        SetPresetToSourcePosition(state, 0);
         w.findChild<QPushButton*>("cmdTake")->click();
         std::ifstream in(state.ServerPath + "xpt00001.wcf", std::ios::binary);
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

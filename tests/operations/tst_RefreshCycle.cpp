@@ -5,6 +5,7 @@
 #include "display/TakeConfirmation.h"
 #include "files/NetworkFiles.h"
 #include "support/FakeView.h"
+#include "support/PresetAt.h"
 #include "support/FileFaults.h"
 #include "support/NdfFixtures.h"
 
@@ -63,14 +64,14 @@ private slots:
         r.ticks(4);  // T + 1 misses: the main is lost
         QCOMPARE(r.s.ActiveServer, ServerRole::Backup);
         QVERIFY(r.v.messages.empty());
-        QCOMPARE(r.v.status[3], backup.path());
+        QCOMPARE(r.v.status[3], backup.path() + " (backup)");
         QCOMPARE(r.v.windowCaption, std::string("TRQ KVR-3 Routelet - Not Connected"));
 
         r.ticks(1);
         QCOMPARE(r.s.SwitcherLinkOk, True);
         QCOMPARE(r.v.input, name8("GFX"));
         QCOMPARE(r.v.status[1], std::string("Serial Link (OK) "));
-        QCOMPARE(r.v.status[3], backup.path());
+        QCOMPARE(r.v.status[3], backup.path() + " (backup)");
         QCOMPARE(r.v.windowCaption, std::string("TRQ KVR-3 Routelet - Connected"));
 
         QVERIFY(SendCrosspointFile(r.panel, 5, 0));
@@ -107,7 +108,7 @@ private slots:
         r.ticks(8);  // within one more time-out the backup's turn comes
         QCOMPARE(r.s.ActiveServer, ServerRole::Backup);
         QCOMPARE(r.s.ServerLost, False);
-        QCOMPARE(r.v.status[3], backup.path());
+        QCOMPARE(r.v.status[3], backup.path() + " (backup)");
         QCOMPARE(r.v.input, name8("CAM 2"));
 
         // a later loss of the backup is a fresh first switch: quiet again
@@ -116,7 +117,7 @@ private slots:
         r.ticks(5);
         QCOMPARE(r.s.ActiveServer, ServerRole::Main);
         QCOMPARE(r.v.messages.size(), std::size_t(1));
-        QCOMPARE(r.v.status[3], r.dir.path());
+        QCOMPARE(r.v.status[3], r.dir.path() + " (main)");
     }
 
     void serverLostAfterTimeOutAndRecovered() {
@@ -365,7 +366,7 @@ private slots:
         s.DisplayListFlags = std::string(8, '1');
         v.onSelectorChanged = [&] { StepSelector(panel); };
         QVERIFY(!ReadServerFiles(panel));
-        v.input = v.preset = "NoSystem";
+        s.NoSystem = true;
         QCOMPARE(v.selMax, 0);
 
         dir.writeSmallSwitcher(switcherType);
@@ -373,9 +374,12 @@ private slots:
         QCOMPARE(s.SwitcherLinkOk, True);
         QCOMPARE(v.selMax, switcherType == 1301 ? 8 : 7);
         QCOMPARE(v.input, name8("CAM 2"));
+        // The preset, naming nothing before, moves onto the routed source.
+        QCOMPARE(v.preset, name8("CAM 2"));
+        const int routed = PresetPosition(s);
         v.clickUp();
-        QCOMPARE(s.PresetIndex, 1);
-        QCOMPARE(v.preset, name8("CAM 1"));
+        QCOMPARE(PresetPosition(s), routed + 1);
+        QCOMPARE(v.preset, s.SourceList.at(static_cast<std::size_t>(routed + 1)));
     }
 
     void captionAssignedOnlyWhenItDiffers() {
@@ -419,9 +423,10 @@ private slots:
         QCOMPARE(r.s.Crosspoints.size(), std::size_t(256));
         QCOMPARE(r.v.input, name8("IN 7"));
 
+        // Every cycle draws the window from the map held.
         r.v.input = "scribble";
         r.ticks(1);
-        QCOMPARE(r.v.input, std::string("scribble"));
+        QCOMPARE(r.v.input, name8("IN 7"));
     }
 
     void namesGrowFromEightToTwelve() {
@@ -432,9 +437,11 @@ private slots:
         QCOMPARE(r.s.NumSources, 12);
         QCOMPARE(r.s.SourcePosition.size(), std::size_t(12));
         for (int n = 0; n < 12; ++n) QCOMPARE(r.s.SourcePosition[static_cast<std::size_t>(n)], std::int16_t(n));
-        QCOMPARE(r.v.selMax, maxBefore);
+        // The selector reaches every source: its range follows the names.
+        QCOMPARE(maxBefore, 7);
+        QCOMPARE(r.v.selMax, 11);
         QCOMPARE(r.v.input, name8("NEW 1"));
-        QCOMPARE(r.v.preset, r.s.SourceList.at(static_cast<std::size_t>(r.s.PresetIndex)));
+        QCOMPARE(r.v.preset, r.s.SourceList.at(static_cast<std::size_t>(PresetPosition(r.s))));
         QCOMPARE(r.s.MissedCycles, std::int64_t(0));
     }
 
@@ -513,10 +520,11 @@ private slots:
     }
 
     // Names shrinking under a preset beyond the new list: the new names are
-    // still mapped and shown, the preset window is left alone.
+    // still mapped and shown, and the preset, whose source is gone, moves to
+    // the routed source; a Take sends what the window shows.
     void namesShrinkUnderThePreset() {
         Rig r;
-        r.s.PresetIndex = 7;
+        PlacePresetAt(r.s, 7);
         r.v.preset = "old preset";
         r.dir.write("lalpha.ndf", LalphaFile(1201, {{"X", 1}, {"Y", 0}}, NumberedChannels("DEST ", 4)));
         r.ticks(1);
@@ -525,7 +533,7 @@ private slots:
         QCOMPARE(r.s.SourcePosition[0], std::int16_t(1));
         QCOMPARE(r.v.status[2], "Destination Controlled (" + name8("DEST 0") + ") ");
         QCOMPARE(r.v.input, name8("X"));
-        QCOMPARE(r.v.preset, std::string("old preset"));
+        QCOMPARE(r.v.preset, name8("X"));
     }
 
     void fileRewrittenTwiceWithinOneSecond() {

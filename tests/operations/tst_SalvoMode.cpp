@@ -4,6 +4,7 @@
 #include "link/Connection.h"
 #include "link/Inbound.h"
 #include "support/Bytes.h"
+#include "support/PresetAt.h"
 #include "support/FakeSocket.h"
 #include "support/FakeView.h"
 
@@ -14,6 +15,7 @@
 #include <iterator>
 
 using namespace routelet;
+using routelet::test::PlacePresetAt;
 using routelet::test::FakeView;
 
 namespace {
@@ -46,6 +48,7 @@ struct SalvoRig {
         s.SalvoListNumbers = {2, 0, 1};
         s.SalvoPosition = {1, 2, 0};
         s.SalvoKeys = {0, 3, 0};
+        s.SalvoKeysCurrent = true;  // the salvo events of this connection are in
 
         v.input = "VT 1";
         v.preset = "Cam 1";
@@ -70,7 +73,7 @@ struct SalvoRig {
         QCOMPARE(menuCaption(), std::string("Salvo &Mode"));
         QCOMPARE(v.input, std::string("VT 1"));
         QCOMPARE(v.preset, std::string("VT 1"));
-        QCOMPARE(s.PresetIndex, 2);
+        QCOMPARE(PresetPosition(s), 2);
         QCOMPARE(v.selValue, 2);
         QCOMPARE(v.selMax, 3);
     }
@@ -84,7 +87,7 @@ private slots:
     void switchingOnShowsTheFirstSalvo() {
         SalvoRig rig;
         rig.v.selValue = 3;
-        rig.s.PresetIndex = 3;
+        PlacePresetAt(rig.s, 3);
         ToggleSalvoMode(rig.panel);
         QCOMPARE(rig.s.SalvoMode, True);
         QCOMPARE(rig.menuCaption(), std::string("Crosspoint &Mode"));
@@ -92,7 +95,7 @@ private slots:
         QCOMPARE(rig.v.inputColor, int(PaletteRed));
         QCOMPARE(rig.v.preset, std::string("Alpha"));
         QCOMPARE(rig.v.presetColor, int(PaletteLightGrey));
-        QCOMPARE(rig.s.PresetIndex, 0);
+        QCOMPARE(PresetPosition(rig.s), 0);
         QCOMPARE(rig.v.selValue, 0);
         QCOMPARE(rig.v.selMax, 2);
         QCOMPARE(rig.s.SelectorBusy, False);
@@ -105,7 +108,7 @@ private slots:
         ToggleSalvoMode(rig.panel);
         rig.v.clickUp();
         QCOMPARE(rig.v.preset, std::string("{Bravo"));
-        QCOMPARE(rig.s.PresetIndex, 1);
+        QCOMPARE(PresetPosition(rig.s), 1);
         rig.v.clickUp();
         rig.v.clickUp();
         QCOMPARE(rig.v.preset, std::string("Alpha"));

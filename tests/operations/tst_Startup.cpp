@@ -114,7 +114,7 @@ private slots:
         QVERIFY(f.view.messages.empty());
         for (const std::string& e : f.view.events) QVERIFY(e.rfind("setup", 0) != 0);
         QCOMPARE(f.state.ActiveServer, ServerRole::Backup);
-        QCOMPARE(f.view.status[3], backup.path());
+        QCOMPARE(f.view.status[3], backup.path() + " (backup)");
         QCOMPARE(f.view.input, test::name8("CAM 2"));  // the backup's routed source
         QCOMPARE(f.state.ServerPath, dirOf(emptyMain));  // the configured main stays
     }

@@ -1,5 +1,6 @@
 #include "operations/Take.h"
 #include "support/FakeView.h"
+#include "support/PresetAt.h"
 #include "support/FileBytes.h"
 #include "support/FileFaults.h"
 
@@ -10,6 +11,7 @@
 #include <iterator>
 
 using namespace routelet;
+using routelet::test::PlacePresetAt;
 using routelet::test::FakeView;
 
 namespace {
@@ -40,7 +42,7 @@ struct TakeRig {
         s.SwitcherLinkOk = True;
         s.SwitcherType = 1201;
         s.OutputChannel = 2;
-        s.PresetIndex = 2;
+        PlacePresetAt(s, 2);
         s.ServerPath = dir.path().toStdString() + "/";
     }
 
@@ -114,8 +116,10 @@ private slots:
         QCOMPARE(rig.read(name.toStdString()), bytes);
         QCOMPARE(rig.exists("xpt00001.wcf") + rig.exists("xpt00002.wcf"), 1);
         QVERIFY(rig.v.messages.empty());
-        QCOMPARE(rig.v.preset, std::string());  // Take leaves the windows to the switcher's answer
-        QCOMPARE(rig.v.input, std::string());
+        // The Source window keeps the routed source (number 0) until the
+        // switcher answers; the preset stays.
+        QCOMPARE(rig.v.preset, std::string("S2"));
+        QCOMPARE(rig.v.input, std::string("S7"));
     }
 
     void offEntryWritesItsNumber() {
@@ -124,7 +128,7 @@ private slots:
         rig.s.NumSources = 9;
         rig.s.SourceList.push_back("- OFF -");
         rig.s.SourceListNumbers.push_back(8);
-        rig.s.PresetIndex = 8;
+        PlacePresetAt(rig.s, 8);
         Take(rig.panel);
         QCOMPARE(rig.read("xpt00002.wcf"), QByteArray("\x08\x00\x02\x00", 4));
     }
@@ -276,7 +280,7 @@ private slots:
 
     void presetOutsideTheListSendsNothing() {
         TakeRig rig;
-        rig.s.PresetIndex = 40;
+        rig.s.Preset.source = 40;  // a source the tables do not have
         Take(rig.panel);
         QVERIFY(!rig.exists("xpt00001.wcf"));
         QVERIFY(rig.v.messages.empty());

@@ -1,6 +1,7 @@
 // The take label and the dimmed Source window, driven end to end through the
 // panel's own routines: Take sends the command, the link handlers and the
 // refresh cycle hear the switcher, and a fake clock runs the deadlines.
+#include "display/MainWindowDrawing.h"
 #include "display/TakeConfirmation.h"
 #include "files/NetworkFiles.h"
 #include "link/ByteManipulation.h"
@@ -10,6 +11,7 @@
 #include "operations/Startup.h"
 #include "operations/Take.h"
 #include "support/FakeClock.h"
+#include "support/PresetAt.h"
 #include "support/FakeSocket.h"
 #include "support/FakeView.h"
 #include "support/NdfFixtures.h"
@@ -53,7 +55,7 @@ public:
             startFileMode();
         else
             startTcpMode();
-        RefreshSourceConfidence(panel);
+        DrawMainWindow(panel);
     }
 
     void take() { Take(panel); }
@@ -109,7 +111,7 @@ public:
     void tick() {
         if (mode_ == Mode::File) FileCheckTick(panel);
         TakeWatchTick(panel);
-        RefreshSourceConfidence(panel);
+        DrawMainWindow(panel);
     }
 
     long long elapsedMs() const { return std::chrono::duration_cast<milliseconds>(clock.current - start_).count(); }
@@ -129,7 +131,7 @@ private:
         dir.writeSmallSwitcher(1201);
         if (!ReadServerFiles(panel)) throw std::runtime_error("start-up read failed");
         FileModeTick(panel);
-        s.PresetIndex = 0;  // list position 0 holds source 3
+        PlacePresetAt(s, 0);  // list position 0 holds source 3
     }
 
     void startTcpMode() {
@@ -152,7 +154,7 @@ private:
         s.Crosspoints.assign(4, OutputRec{});
         s.Crosspoints[0].Sources[0] = SourceBefore;
         s.Crosspoints[0].SourceCount = 1;
-        s.PresetIndex = 0;
+        PlacePresetAt(s, 0);
         v.input = "SRC 1";
     }
 
@@ -263,10 +265,13 @@ private slots:
         for (int i = 0; i < 25; ++i) r.step();
         QCOMPARE(r.v.takeLabel, NotConfirmed);
 
-        r.s.PresetIndex = 2;  // source 5
+        PlacePresetAt(r.s, 2);  // source 5
         r.take();
         QCOMPARE(r.v.takeLabel, Pending);
-        r.serverRoutes(TakenSource);  // the earlier Take's source: another route now
+        // The earlier Take carried out late is no news for this one.
+        r.serverRoutes(TakenSource);
+        QCOMPARE(r.v.takeLabel, Pending);
+        r.serverRoutes(OtherSource + 1);  // someone else's route
         QCOMPARE(r.v.takeLabel, NotConfirmed);
 
         r.take();
@@ -292,8 +297,13 @@ private slots:
     void offSourceConfirms() {
         QFETCH(int, reported);
         Rig r(Mode::Tcp);
+        // The 1301's list ends with "- OFF -", numbered after the real
+        // sources: source 7 moves to the end of the list under that name.
         r.s.SwitcherType = 1301;
-        r.s.PresetIndex = 4;  // list position 4 holds source 7, the OFF entry of 8
+        std::swap(r.s.SourceList[4], r.s.SourceList[7]);
+        std::swap(r.s.SourceListNumbers[4], r.s.SourceListNumbers[7]);
+        r.s.SourceList[7] = OffSourceName;
+        PlacePresetAt(r.s, 7);
         r.take();
         QCOMPARE(r.v.takeLabel, Pending);
         r.serverRoutes(reported);
@@ -315,7 +325,8 @@ private slots:
         QFETCH(Mode, mode);
         QFETCH(QString, why);
         Rig r(mode);
-        r.v.takeLabel = "earlier text";
+        r.s.Confirmation.status = TakeStatus::Confirmed;  // an earlier Take's
+        r.v.takeLabel = Confirmed;
         if (why == "link down") r.s.SwitcherLinkOk = False;
         if (why == "salvo mode") {
             r.s.SalvoMode = True;
@@ -327,7 +338,7 @@ private slots:
         if (why == "socket refuses") r.socket.connected = false;
         if (why == "unwritable") r.s.SwitcherType = 1201, r.s.OutputChannel = 300;  // beyond the 1201's file layout
         r.take();
-        QCOMPARE(r.v.takeLabel, std::string("earlier text"));
+        QCOMPARE(r.v.takeLabel, Confirmed);
         QVERIFY(r.v.takeLabels.empty());
         for (int i = 0; i < 30; ++i) r.step();
         QVERIFY(r.v.takeLabels.empty());

@@ -7,10 +7,12 @@
 #include "display/Selector.h"
 #include "operations/TypeToFind.h"
 #include "support/FakeView.h"
+#include "support/PresetAt.h"
 
 #include <QtTest>
 
 using namespace routelet;
+using routelet::test::PlacePresetAt;
 using routelet::test::FakeView;
 
 namespace {
@@ -41,7 +43,7 @@ struct FindRig {
     void hideByDisplayList(int position) { s.DisplayListFlags[static_cast<std::size_t>(numberAt(position))] = '0'; }
     void inhibit(int position) { s.InhibitMap.set(s.OutputChannel, numberAt(position), 1); }
     void placePreset(int position) {
-        s.PresetIndex = position;
+        PlacePresetAt(s, position);
         v.selValue = position;
         v.preset = s.SourceList[static_cast<std::size_t>(position)];
     }
@@ -171,7 +173,7 @@ private slots:
         FindRig rig(Studio);
         rig.placePreset(start);
         rig.type(keys, 10'000, gapMs);
-        QCOMPARE(rig.s.PresetIndex, expected);
+        QCOMPARE(PresetPosition(rig.s), expected);
         QCOMPARE(rig.v.selValue, expected);
         QCOMPARE(rig.v.preset, Studio[static_cast<std::size_t>(expected)]);
     }
@@ -182,20 +184,20 @@ private slots:
         rig.inhibit(4);            // cam 3
         rig.placePreset(0);
         rig.type("c");
-        QCOMPARE(rig.s.PresetIndex, 0);  // the only offered C name is the preset
+        QCOMPARE(PresetPosition(rig.s), 0);  // the only offered C name is the preset
         rig.type("cam 2", 20'000);
-        QCOMPARE(rig.s.PresetIndex, 0);
+        QCOMPARE(PresetPosition(rig.s), 0);
         rig.s.HideInhibits = False;  // inhibits offered again
         rig.type("cam 3", 30'000);
-        QCOMPARE(rig.s.PresetIndex, 4);
+        QCOMPARE(PresetPosition(rig.s), 4);
     }
 
     void nothingMovesWithoutSwitcherData() {
         FindRig rig(Studio);
         rig.placePreset(0);
-        rig.v.input = "NoSystem";
+        rig.s.NoSystem = true;
         rig.type("v");
-        QCOMPARE(rig.s.PresetIndex, 0);
+        QCOMPARE(rig.s.Preset.source, rig.numberAt(0));
         QCOMPARE(rig.v.selValue, 0);
     }
 
@@ -208,7 +210,7 @@ private slots:
         rig.s.NumSalvos = 3;
         ToggleSalvoMode(rig.panel);
         rig.type("ca");
-        QCOMPARE(rig.s.PresetIndex, 2);
+        QCOMPARE(PresetPosition(rig.s), 2);
         QCOMPARE(rig.v.preset, std::string("CAM WIDE"));
         QCOMPARE(rig.s.SalvoSent, NoSalvoSent);  // a preset change, never an execute
     }
@@ -235,6 +237,7 @@ private slots:
         rig.s.SalvoNames = {"VTR PLAY"};
         rig.s.SalvoListNumbers = {0};
         rig.s.SalvoKeys = {3};
+        rig.s.SalvoKeysCurrent = true;
         rig.s.NumSalvos = 1;
         ToggleSalvoMode(rig.panel);
         SalvoTake(rig.panel);  // key entry begins

@@ -289,7 +289,6 @@ void World::advance(std::int64_t toMs) {
         } else if (which == 3) {
             takeWatchNextMs_ += TakeWatchPeriodMs;
             TakeWatchTick(panel_);
-            RefreshSourceConfidence(panel_);
         } else {
             SimTimer& timer = view_.timers[order[which]];
             timer.nextMs = next + timer.intervalMs;

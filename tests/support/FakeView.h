@@ -60,7 +60,9 @@ public:
         inputDimmed = dimmed;
         inputDescription = description;
     }
+    // Records each new text of the label, as the window shows it.
     void setTakeStatus(TakeStatus s) override {
+        if (takeLabel == texts::takeStatus(s)) return;
         takeLabel = texts::takeStatus(s);
         takeLabels.push_back(takeLabel);
     }

@@ -5,6 +5,7 @@
 #include "display/Selector.h"
 #include "ground/Panel.h"
 #include "support/FakeView.h"
+#include "support/PresetAt.h"
 
 #include <set>
 
@@ -15,7 +16,7 @@ inline std::set<int> OfferedSourceNumbers(Panel& panel, FakeView& view) {
     std::set<int> offered;
     for (int click = 0; click <= view.selMax; ++click) {
         view.clickUp();
-        offered.insert(panel.state.SourceListNumbers.at(static_cast<std::size_t>(panel.state.PresetIndex)));
+        offered.insert(panel.state.SourceListNumbers.at(static_cast<std::size_t>(PresetPosition(panel.state))));
     }
     return offered;
 }
