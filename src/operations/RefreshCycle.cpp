@@ -61,6 +61,33 @@ bool takeNewNames(Panel& panel) {
     return numbersValid;
 }
 
+// The tables after the crosspoint map: names (reading the map again when a
+// new source count changes what its numbers mean) and inhibits.
+Cycle readNamesAndInhibits(Panel& panel, bool variableMap, ndf::Reread when) {
+    PanelState& s = panel.state;
+    const std::int32_t sourcesBefore = s.NumSources;
+    const Load names = TraceLoad(s, NdfTable::Names, ndf::LoadNames(s, when));
+    if (unreadable(names)) return Cycle::Missed;
+    if (names == Load::CountBelowOne) {
+        // A destination count below 1 still replaced the source list.
+        KeepPresetInTables(s);
+        return Cycle::Ended;
+    }
+    if (names == Load::Read && s.NumSources != sourcesBefore && variableMap) {
+        // The variable map was read against the old source count, which gives
+        // the number that stands for "nothing routed": it is read again.
+        const ndf::CrosspointLoad again = TraceLoad(s, ndf::LoadCrosspoints(s, ndf::Reread::Always));
+        if (unreadable(again.result)) return Cycle::Missed;
+    }
+    if (names == Load::Read && !takeNewNames(panel)) return Cycle::Missed;
+
+    const Load inhibits = TraceLoad(s, NdfTable::Inhibits, ndf::LoadInhibitsInSlices(s, when, InhibitSliceBudget));
+    if (unreadable(inhibits)) return Cycle::Missed;
+    if (inhibits == Load::Read) KeepPresetInTables(s);
+    s.TablesUnreadAfterLoss = false;
+    return Cycle::Complete;
+}
+
 Cycle readChangedFiles(Panel& panel) {
     PanelState& s = panel.state;
     // While the link is down every file counts as changed, so the first
@@ -88,33 +115,10 @@ Cycle readChangedFiles(Panel& panel) {
     if (unreadable(map.result)) return Cycle::Missed;
     // The routed source is noted, and goes to the Take's confirmation, once
     // the names of this cycle are in: their count says which source numbers
-    // mean OFF. Every way out of the cycle from here on notes it.
-    struct RouteNote {
-        Panel& panel;
-        ~RouteNote() { noteRoutedSource(panel); }
-    } routeNote{panel};
-
-    const std::int32_t sourcesBefore = s.NumSources;
-    const Load names = TraceLoad(s, NdfTable::Names, ndf::LoadNames(s, when));
-    if (unreadable(names)) return Cycle::Missed;
-    if (names == Load::CountBelowOne) {
-        // A destination count below 1 still replaced the source list.
-        KeepPresetInTables(s);
-        return Cycle::Ended;
-    }
-    if (names == Load::Read && s.NumSources != sourcesBefore && map.variableFormat) {
-        // The variable map was read against the old source count, which gives
-        // the number that stands for "nothing routed": it is read again.
-        const ndf::CrosspointLoad again = TraceLoad(s, ndf::LoadCrosspoints(s, ndf::Reread::Always));
-        if (unreadable(again.result)) return Cycle::Missed;
-    }
-    if (names == Load::Read && !takeNewNames(panel)) return Cycle::Missed;
-
-    const Load inhibits = TraceLoad(s, NdfTable::Inhibits, ndf::LoadInhibitsInSlices(s, when, InhibitSliceBudget));
-    if (unreadable(inhibits)) return Cycle::Missed;
-    if (inhibits == Load::Read) KeepPresetInTables(s);
-    s.TablesUnreadAfterLoss = false;
-    return Cycle::Complete;
+    // mean OFF. Whatever the rest of the cycle finds, the map was looked at.
+    const Cycle cycle = readNamesAndInhibits(panel, map.variableFormat, when);
+    noteRoutedSource(panel);
+    return cycle;
 }
 
 void completeCycle(Panel& panel) {
