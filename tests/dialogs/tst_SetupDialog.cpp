@@ -162,6 +162,7 @@ void makeTcpIpPanel(Fixture& f) {
     f.state.IpAddress = "10.0.0.1";
     f.state.IpPort = 1250;
     f.state.SwitcherLinkOk = True;
+    f.state.PendingRequests = 0;  // every table is in
     f.state.DestList = {"ALPHA", "BRAVO", "CHARLIE"};
     f.state.DestListNumbers = {2, 0, 1};
     f.state.NumDestinations = 3;

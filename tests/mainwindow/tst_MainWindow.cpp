@@ -69,6 +69,7 @@ void loadSources(PanelState& state, MainWindow& w, const std::vector<std::string
     for (int p = 0; p < state.NumSources; ++p) state.SourceListNumbers.push_back(static_cast<std::int16_t>(p));
     state.DisplayListFlags.assign(names.size(), '1');
     w.setSelectorMax(state.NumSources - 1);
+    SetPresetToSourcePosition(state, 0);
     w.setInputText(names.front());
     w.setPresetText(names.front());
 }
