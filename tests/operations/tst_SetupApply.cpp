@@ -101,7 +101,7 @@ private slots:
                                             << 1 << "";
         // a switcher link down leaves "NoSystem" over the old numbers
         QTest::newRow("link down, no choice") << QStringList{"NoSystem"} << monitorNumbers << false << -1 << true << 3 << 1
-                                              << "";
+                                              << "Destination Controlled (NC) ";
         QTest::newRow("link down, chosen") << QStringList{"NoSystem"} << monitorNumbers << false << 0 << false << 3 << 1
                                            << "";
     }
@@ -211,7 +211,7 @@ private slots:
         QCOMPARE(r.s.ServerPath, main.path());
         QCOMPARE(r.s.ActiveServer, ServerRole::Backup);
         QCOMPARE(r.s.SwitcherLinkOk, True);
-        QCOMPARE(r.v.status[3], backup.path());
+        QCOMPARE(r.v.status[3], backup.path() + " (backup)");
         FileModeTick(r.panel);
         QCOMPARE(r.s.MissedCycles, std::int64_t(0));
     }
