@@ -14,7 +14,7 @@
 # screenshots.sh asks for its tools so).
 set -euo pipefail
 run_packages=(cmake make g++ qt6-base-dev libgl-dev)
-test_packages=(clang libclang-rt-dev libbenchmark-dev xvfb xauth dpkg-dev file)
+test_packages=(clang libclang-rt-dev libbenchmark-dev xvfb xauth dpkg-dev file ccache)
 case "${1:-}" in
   --only) shift; packages=() ;;
   --run) shift; packages=("${run_packages[@]}") ;;

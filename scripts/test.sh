@@ -7,8 +7,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 export QT_QPA_PLATFORM=offscreen
+# Compiler cache: a second run, or a second clone on the same machine, builds
+# in a fraction of the time. Paths below the clone count as relative.
+export CCACHE_BASEDIR="$PWD"
 cmake -S . -B build-tests -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
-  -DROUTELET_TESTS=ON -DROUTELET_SANITIZE=ON -DROUTELET_FUZZ=ON -DROUTELET_BENCH=ON
+  -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DROUTELET_TESTS=ON -DROUTELET_SANITIZE=ON -DROUTELET_FUZZ=ON -DROUTELET_BENCH=ON
 cmake --build build-tests -j"$(nproc)"
 ctest --test-dir build-tests --output-on-failure -j"$(nproc)"
 scripts/check-package.sh
