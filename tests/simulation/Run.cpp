@@ -67,7 +67,7 @@ std::optional<std::string> controlledName(const std::string& panel2) {
     return Switcher::trimmed(panel2.substr(DestPrefix.size(), panel2.size() - DestPrefix.size() - 2));
 }
 
-fs::path freshRoot(const RunSpec& spec) {
+fs::path freshRoot(const RunSpec& runSpec) {
     static std::uint64_t runs = 0;
     // A file system in memory where the machine has one: saving the
     // configuration waits for the disk, which a loaded machine makes slow.
@@ -76,7 +76,7 @@ fs::path freshRoot(const RunSpec& spec) {
         (fs::is_directory("/dev/shm", inMemory) ? fs::path("/dev/shm") : fs::temp_directory_path()) / "routelet-simulation";
     for (;;) {
         std::ostringstream name;
-        name << spec.seed << '-' << modeName(spec.mode) << (spec.backup ? "-backup-" : "-") << std::hex
+        name << runSpec.seed << '-' << modeName(runSpec.mode) << (runSpec.backup ? "-backup-" : "-") << std::hex
              << (reinterpret_cast<std::uintptr_t>(&runs) ^ ++runs);
         fs::path root = base / name.str();
         std::error_code ec;
@@ -87,7 +87,7 @@ fs::path freshRoot(const RunSpec& spec) {
 
 class World {
 public:
-    explicit World(const RunSpec& spec);
+    explicit World(const RunSpec& runSpec);
     ~World() {
         std::error_code ec;
         fs::remove_all(root_, ec);
@@ -177,10 +177,10 @@ private:
     std::optional<std::pair<PresetChoiceKind, std::vector<PresetChoice>>> finder_;
 };
 
-World::World(const RunSpec& spec)
-    : spec_(spec), random_(spec.seed * 0x100000001B3ULL + static_cast<std::uint64_t>(spec.mode) * 2 + (spec.backup ? 1 : 0)),
-      weather_(Weather::Draw(random_)), root_(freshRoot(spec)), view_(clock_), panel_{state_, view_, nullptr, &clock_} {
-    log_.keepAll = spec.allEvents;
+World::World(const RunSpec& runSpec)
+    : spec_(runSpec), random_(runSpec.seed * 0x100000001B3ULL + static_cast<std::uint64_t>(runSpec.mode) * 2 + (runSpec.backup ? 1 : 0)),
+      weather_(Weather::Draw(random_)), root_(freshRoot(runSpec)), view_(clock_), panel_{state_, view_, nullptr, &clock_} {
+    log_.keepAll = runSpec.allEvents;
 }
 
 std::int64_t World::settleMs() const {
@@ -790,12 +790,12 @@ RunResult World::run() {
 
 }  // namespace
 
-RunResult RunOnce(const RunSpec& spec) { return World(spec).run(); }
+RunResult RunOnce(const RunSpec& runSpec) { return World(runSpec).run(); }
 
-std::string ReplayCommand(const RunSpec& spec) {
-    return "routelet-simulation --seed " + std::to_string(spec.seed) + " --events " + std::to_string(spec.events) +
-           " --mode " + modeName(spec.mode) + " --backup " + (spec.backup ? "yes" : "no") +
-           (spec.allChecks ? " --all-checks" : "");
+std::string ReplayCommand(const RunSpec& runSpec) {
+    return "routelet-simulation --seed " + std::to_string(runSpec.seed) + " --events " + std::to_string(runSpec.events) +
+           " --mode " + modeName(runSpec.mode) + " --backup " + (runSpec.backup ? "yes" : "no") +
+           (runSpec.allChecks ? " --all-checks" : "");
 }
 
 }  // namespace simulation

@@ -29,9 +29,9 @@ struct RunResult {
     std::string report;       // for a failure: what, where, the last events, the replay command
 };
 
-RunResult RunOnce(const RunSpec& spec);
+RunResult RunOnce(const RunSpec& runSpec);
 
 // The command line that replays exactly this run.
-std::string ReplayCommand(const RunSpec& spec);
+std::string ReplayCommand(const RunSpec& runSpec);
 
 }  // namespace simulation
