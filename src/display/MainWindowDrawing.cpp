@@ -218,6 +218,13 @@ void drawSourceWindows(Panel& panel) {
     if (v.presetText() != preset) v.setPresetText(preset);
 }
 
+// Whether the switcher's state, as last read, backs what is shown. In File
+// Mode a cycle that missed its files read nothing, so the time the state was
+// confirmed stays at the last cycle that did read it.
+bool stateReadAndConfirmed(const PanelState& s) {
+    return SwitcherStateConfirmed(s) && (isTrue(s.TcpIpMode) || s.MissedCycles == 0);
+}
+
 }  // namespace
 
 std::string texts::keyNumber(int key) {
@@ -240,7 +247,7 @@ SourceWindow DeriveSourceWindow(const Panel& panel) {
 
 void DrawMainWindow(Panel& panel) {
     PanelState& s = panel.state;
-    if (SwitcherStateConfirmed(s) || s.Confirmation.confirmedAt.empty())
+    if (stateReadAndConfirmed(s) || s.Confirmation.confirmedAt.empty())
         s.Confirmation.confirmedAt = panel.time().timeOfDay();
     EvaluateTakeWatch(panel);
     drawSourceWindows(panel);

@@ -1,7 +1,9 @@
 // Main and backup server: the rules of which one is in use, and how the
 // connection follows them, with a scripted socket and the poll tick as time.
 #include "ground/Failover.h"
+#include "display/MainWindowDrawing.h"
 #include "link/Connection.h"
+#include "operations/Startup.h"
 #include "support/FakeClock.h"
 #include "support/FakeSocket.h"
 #include "support/FakeView.h"
@@ -148,6 +150,27 @@ private slots:
         QCOMPARE(hanging.view.windowCaption, std::string("TRQ KVR-3 Routelet - Not Connected"));
         hanging.run("tt");
         QCOMPARE(hanging.attempts(), QString("M"));
+    }
+
+    // While both servers are down and the panel tries them in turn, the
+    // Connect menu offers Disconnect, and choosing it ends the attempts.
+    void disconnectMenuStopsAttemptsWhileBothAreDown() {
+        TcpPanel p(true);
+        p.run("m");
+        for (int i = 0; i < 3; ++i) {
+            p.run("x");
+            FileCheckTick(p.panel);
+        }
+        QCOMPARE(p.attempts(), QString("MBMB"));
+        QCOMPARE(p.view.menuCaptions[MainMenu::Connect], texts::MenuDisconnect);
+
+        MenuConnect(p.panel);
+        QCOMPARE(p.view.menuCaptions[MainMenu::Connect], texts::MenuConnect);
+        p.run("x");  // the attempt under way fails after all
+        for (int i = 0; i < 5; ++i) FileCheckTick(p.panel);
+        QCOMPARE(p.attempts(), QString("MBMB"));
+        QCOMPARE(p.view.menuCaptions[MainMenu::Connect], texts::MenuConnect);
+        QCOMPARE(p.view.windowCaption, std::string("TRQ KVR-3 Routelet - Not Connected"));
     }
 
     void switchIsTracedWithItsReason() {

@@ -344,6 +344,24 @@ private slots:
         QVERIFY(r.v.takeLabels.empty());
     }
 
+    // File Mode: a Take of the source already routed leaves the server's map
+    // as it was, counter and all; the next cycle that finds the source routed
+    // confirms it.
+    void fileTakeOfRoutedSourceConfirms() {
+        Rig r(Mode::File);
+        r.serverRoutes(TakenSource);
+        for (int i = 0; i < 60; ++i) r.step();  // confirmed, and the label cleared
+        QCOMPARE(r.v.takeLabel, std::string());
+        r.v.takeLabels.clear();
+
+        r.take();
+        QCOMPARE(r.v.takeLabel, Pending);
+        r.step();
+        QCOMPARE(r.v.takeLabel, Confirmed);
+        for (int i = 0; i < 30; ++i) r.step();
+        QCOMPARE(r.v.takeLabels, (std::vector<std::string>{Pending, Confirmed}));
+    }
+
     // The trace tells pending, confirmed with its delay, and not confirmed.
     void traceRecordsTheWait() {
         TraceCapture capture;
@@ -365,17 +383,24 @@ private slots:
         QVERIFY(has("take not confirmed: source 3 to destination 0: nothing within 2000 ms"));
     }
 
-    // The Source window dims while nothing confirms the switcher's state and
-    // regains the colour the panel's logic gives it afterwards.
+    // The Source window dims while nothing confirms the switcher's state,
+    // naming the last cycle that read it (not the misses after it, nor the
+    // cycle that declared the loss), and regains the colour the panel's logic
+    // gives it afterwards.
     void sourceDimsWhileServerLost() {
         Rig r(Mode::File);
         r.clock.clockText = "09:15:02";
+        r.step();  // the last cycle that reads the server's state
         QVERIFY(!r.v.inputDimmed);
         const std::string shown = r.v.input;
 
         r.serverDrops();
-        for (int i = 0; i < 3; ++i) r.step();  // misses within the time-out
+        for (const char* at : {"09:15:03", "09:15:04", "09:15:05"}) {
+            r.clock.clockText = at;
+            r.step();  // a miss within the time-out
+        }
         QVERIFY(!r.v.inputDimmed);
+        r.clock.clockText = "09:15:06";
         r.step();  // the server is lost
         QVERIFY(r.v.inputDimmed);
         QCOMPARE(r.v.inputDescription, std::string("Last known source; not confirmed since 09:15:02"));
