@@ -575,7 +575,9 @@ void World::takeStatusShown(TakeStatus status) {
     if (status == TakeStatus::Confirmed) {
         // A source already on the destination at the Take counts as routed
         // while it stays there.
-        const bool routedNow = take_.active && switcher_->model().routedSource(take_.destination) == take_.routedAs;
+        // The destination may have gone with a smaller destination count.
+        const bool routedNow = take_.active && take_.destination < switcher_->model().destinationCount() &&
+                               switcher_->model().routedSource(take_.destination) == take_.routedAs;
         if (!take_.active || !(take_.everRouted || routedNow)) {
             // Known open: a Take of the source the panel already showed is
             // confirmed by any later report of that source, even one sent
@@ -597,7 +599,9 @@ void World::takeStatusShown(TakeStatus status) {
                                                (take_.active ? "source " + std::to_string(take_.source) + " (as " + std::to_string(take_.routedAs) + 
                                                                    (take_.numberStale ? ", stale" : "") + ") to destination " +
                                                                    std::to_string(take_.destination) + ", which has source " +
-                                                                   std::to_string(switcher_->model().routedSource(take_.destination))
+                                                                   (take_.destination < switcher_->model().destinationCount()
+                                                                        ? std::to_string(switcher_->model().routedSource(take_.destination))
+                                                                        : std::string("none: the destination has gone"))
                                                              : std::string("no Take waiting")) +
                                                ")");
         }
