@@ -151,20 +151,13 @@ bool controlledDestinationName(const PanelState& s, std::string& name) {
 // The name is looked up by number in the tables held; while they are away
 // the name last found for the same destination stands.
 std::string destinationPanelText(PanelState& s) {
+    if (s.DestinationShown == DestinationReport::None) return texts::DestControlledNone;
     std::string name;
-    switch (s.DestinationShown) {
-        case DestinationReport::None: return texts::DestControlledNone;
-        case DestinationReport::Named:
-            if (controlledDestinationName(s, name)) {
-                s.LastDestinationName = name;
-                s.LastDestinationNumber = s.OutputChannel;
-                return texts::destControlled(name);
-            }
-            if (s.LastDestinationNumber == s.OutputChannel) return texts::destControlled(s.LastDestinationName);
-            break;
-        case DestinationReport::NotConnected: break;
+    if (s.DestinationShown == DestinationReport::Named && controlledDestinationName(s, name)) {
+        s.LastDestinationName = name;
+        s.LastDestinationNumber = s.OutputChannel;
     }
-    return texts::DestControlledNc;
+    return ControlledDestinationNamed(s) ? texts::destControlled(s.LastDestinationName) : texts::DestControlledNc;
 }
 
 // With a backup configured the panel also says which server is in use.
@@ -235,6 +228,12 @@ std::string texts::keyNumber(int key) {
 
 bool ConnectingOrConnected(const PanelState& s) {
     return isTrue(s.SocketConnected) || (s.FailoverArmed && HasTcpBackup(s));
+}
+
+bool ControlledDestinationNamed(const PanelState& s) {
+    if (s.DestinationShown != DestinationReport::Named) return false;
+    std::string name;
+    return controlledDestinationName(s, name) || s.LastDestinationNumber == s.OutputChannel;
 }
 
 SourceWindow DeriveSourceWindow(const Panel& panel) {

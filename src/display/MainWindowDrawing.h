@@ -27,6 +27,10 @@ struct SourceWindow {
 };
 SourceWindow DeriveSourceWindow(const Panel& panel);
 
+// Whether status panel 2 names the controlled destination (from the tables
+// held, or the name last found for it while they are away).
+bool ControlledDestinationNamed(const PanelState& s);
+
 // TCP/IP: connected, or trying the main and backup servers in turn until
 // the operator stops it. The Connect menu item then reads "&Disconnect" and
 // stops both.

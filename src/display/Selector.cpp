@@ -142,7 +142,18 @@ void SetPresetToSourcePosition(PanelState& s, int position) {
     s.Preset.source = s.Preset.off ? NoEntry : s.SourceListNumbers[at(position)];
 }
 
+bool RoutedSourceKnown(const PanelState& s) {
+    if (!inRange(s.OutputChannel, s.Crosspoints.size())) return false;
+    return !isTrue(s.TcpIpMode) || (s.PendingRequests & PendingXptMap) == 0;
+}
+
+// Before the map came the panel does not know what is routed: the preset
+// is kept to the tables instead of going onto a guess.
 void SetPresetToRoutedSource(PanelState& s) {
+    if (!RoutedSourceKnown(s)) {
+        KeepPresetInTables(s);
+        return;
+    }
     const int position = ListPositionOfRoutedSource(s, RoutedSourceNumber(s));
     if (position >= 0) SetPresetToSourcePosition(s, position);
 }
@@ -154,9 +165,9 @@ void PadDisplayListToSources(PanelState& s) {
 
 void KeepPresetInTables(PanelState& s) {
     if (s.NoSystem) return;  // the numbers wait for the tables to come back
-    const int routed = ListPositionOfRoutedSource(s, RoutedSourceNumber(s));
+    const int routed = RoutedSourceKnown(s) ? ListPositionOfRoutedSource(s, RoutedSourceNumber(s)) : -1;
     const int preset = PresetSourcePosition(s);
-    if (preset >= 0 && (IsOffered(s, preset) || preset == routed)) return;
+    if (preset >= 0 && IsOffered(s, preset)) return;
     if (IsOffered(s, routed)) {
         SetPresetToSourcePosition(s, routed);
         return;

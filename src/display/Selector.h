@@ -46,14 +46,18 @@ int PresetPosition(const PanelState& s);
 
 // The preset names the entry at list position p.
 void SetPresetToSourcePosition(PanelState& s, int position);
-// The preset names the routed source when the tables have it as an entry.
+// Whether the panel has been told what is routed to the controlled
+// destination (over TCP/IP: this connection's crosspoint map is in).
+bool RoutedSourceKnown(const PanelState& s);
+// The preset names the routed source when the tables have it as an entry;
+// while the routed source is not known yet, the preset is kept to the tables.
 void SetPresetToRoutedSource(PanelState& s);
 // File Mode names read: a display list shorter than the source count is
 // padded with "1" (shown), as over TCP/IP, so every source can be reached.
 void PadDisplayListToSources(PanelState& s);
 
 // After the tables changed: the preset stays on its source while that is
-// still an entry that is offered (or routed); otherwise it moves to the
+// still an entry that is offered; otherwise it moves to the
 // routed source when that is offered, else to the first offered entry; with
 // nothing offered at all it names the routed source, or nothing.
 void KeepPresetInTables(PanelState& s);

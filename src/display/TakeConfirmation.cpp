@@ -26,6 +26,12 @@ bool sameSource(const PanelState& s, std::int32_t a, std::int32_t b) {
     return a == b || (meansOff(s, a) && meansOff(s, b));
 }
 
+// Whether `source`, read from the switcher now, is what the latest Take asked for.
+bool isTakenSource(const PanelState& s, std::int32_t source) {
+    const TakeWatch& w = s.Confirmation;
+    return w.sourceMeantOff ? meansOff(s, source) : source == w.source;
+}
+
 void traceLine(const std::string& text) {
     if (trace::enabled()) trace::line(text);
 }
@@ -60,6 +66,28 @@ bool noNews(const PanelState& s, std::int32_t source) {
     return false;
 }
 
+// Whether the Source window shows the taken source for the taken
+// destination, confirmed by the switcher's state.
+bool windowShowsTakenSource(const Panel& panel) {
+    const PanelState& s = panel.state;
+    const TakeWatch& w = s.Confirmation;
+    if (w.destination != s.OutputChannel) return false;
+    const SourceWindow shown = DeriveSourceWindow(panel);
+    return shown.confirmedSource != NoEntry && isTakenSource(s, shown.confirmedSource);
+}
+
+// Salvo mode takes the Source window over; a crosspoint Take's wait ends
+// with it, neither confirmed nor refused.
+void endWaitInSalvoMode(PanelState& s) {
+    if (isFalse(s.SalvoMode)) return;
+    TakeWatch& w = s.Confirmation;
+    w.waiting = false;
+    w.overdue = false;
+    w.showingConfirmed = false;
+    w.earlierSources.clear();
+    w.status = TakeStatus::None;
+}
+
 // Takes sent while an earlier one waits: at most this many are remembered.
 constexpr std::size_t EarlierTakesKept = 32;
 
@@ -89,6 +117,7 @@ void StartTakeWait(Panel& panel, std::int32_t source, std::int32_t destination) 
     w.showingConfirmed = false;
     w.stateReadSinceTake = false;
     w.source = source;
+    w.sourceMeantOff = meansOff(s, source);
     w.destination = destination;
     w.started = now;
     w.deadline = now + deadline;
@@ -115,20 +144,27 @@ void ReportControlledRoute(Panel& panel) {
 void EvaluateTakeWatch(Panel& panel) {
     const PanelState& s = panel.state;
     TakeWatch& w = panel.state.Confirmation;
+    endWaitInSalvoMode(panel.state);
+    if (w.showingConfirmed && !windowShowsTakenSource(panel)) {
+        // The window moved on (another route, a lost link, another
+        // destination): the label no longer vouches for it.
+        w.showingConfirmed = false;
+        w.status = TakeStatus::None;
+    }
     if (!w.waiting || !w.stateReadSinceTake) return;
     if (w.destination != s.OutputChannel || !inRange(w.destination, s.Crosspoints.size())) return;
-    const SourceWindow shown = DeriveSourceWindow(panel);
-    if (shown.confirmedSource != NoEntry && sameSource(s, shown.confirmedSource, w.source)) {
+    if (windowShowsTakenSource(panel)) {
         showConfirmed(panel);
         return;
     }
     const std::int32_t routed = s.Crosspoints[static_cast<std::size_t>(w.destination)].Sources[0];
-    if (sameSource(s, routed, w.source) || noNews(s, routed) || w.overdue) return;
+    if (isTakenSource(s, routed) || noNews(s, routed) || w.overdue) return;
     showNotConfirmed(panel, "source " + std::to_string(routed) + " routed instead");
 }
 
 void TakeWatchTick(Panel& panel) {
     TakeWatch& w = panel.state.Confirmation;
+    endWaitInSalvoMode(panel.state);
     const auto now = panel.time().now();
     if (w.waiting && !w.overdue && now >= w.deadline)
         showNotConfirmed(panel, "nothing within " +

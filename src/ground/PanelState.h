@@ -83,6 +83,10 @@ struct TakeWatch {
     bool waiting = false;       // the taken source has not been seen routed yet
     bool overdue = false;       // the deadline passed; a late confirmation still counts
     std::int32_t source = -1;
+    // The Take meant "- OFF -": a 1301's number for it, which may come back
+    // as any number from the last source up, and which a later source count
+    // gives to a real source. Judged at the Take.
+    bool sourceMeantOff = false;
     std::int32_t destination = -1;
     std::int32_t sourceBefore = -1;  // what the destination showed at the Take
     TimePoint started{};

@@ -66,12 +66,14 @@ bool writeAtStart(const std::filesystem::path& path, const std::string& bytes) {
     return platform::WriteAtStart(path, bytes);
 }
 
-// Sends the preset's own number. A preset that is not an entry of the
-// current tables (none held, or its source gone) sends nothing.
+// Sends the preset's own number to the destination status panel 2 names. A
+// preset that is not an entry of the current tables (none held, or its source
+// gone), or a destination the panel does not name (its server's switcher
+// link reported down), sends nothing.
 void crosspointTake(Panel& panel) {
     PanelState& s = panel.state;
     const int position = PresetSourcePosition(s);
-    if (position < 0) return;
+    if (position < 0 || !ControlledDestinationNamed(s)) return;
     const int source = s.SourceListNumbers[static_cast<std::size_t>(position)];
     const int destination = s.OutputChannel;
     const bool sent = isTrue(s.TcpIpMode) ? SendCrosspointChange(panel, destination, source)

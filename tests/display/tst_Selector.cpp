@@ -27,6 +27,7 @@ struct SelectorRig {
     explicit SelectorRig(int count) {
         InitPanelState(s);
         s.TcpIpMode = True;
+        s.PendingRequests = 0;  // every table is in
         s.NumSources = count;
         s.SourceList.clear();
         s.SourceListNumbers.clear();
@@ -277,6 +278,49 @@ private slots:
         QCOMPARE(rig.v.selValue, 4);
         QCOMPARE(rig.v.selMax, 5);
         QCOMPARE(rig.s.SelectorBusy, False);
+    }
+
+    // Where the preset goes after the tables changed: it stays while its
+    // source is offered, else moves to the routed source if that is offered,
+    // else to the first offered entry; a routed source it was placed on
+    // earlier does not keep it once the tables hide that source.
+    void presetAfterTablesChange_data() {
+        QTest::addColumn<int>("preset");
+        QTest::addColumn<int>("routed");
+        QTest::addColumn<QList<int>>("hidden");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("offered: stays") << 3 << 1 << QList<int>{2} << 3;
+        QTest::newRow("hidden: onto the routed source") << 3 << 1 << QList<int>{3} << 1;
+        QTest::newRow("hidden, routed hidden too: first offered") << 3 << 1 << QList<int>{0, 1, 3} << 2;
+        QTest::newRow("on the routed source, now hidden: first offered") << 1 << 1 << QList<int>{1} << 0;
+    }
+    void presetAfterTablesChange() {
+        QFETCH(int, preset);
+        QFETCH(int, routed);
+        QFETCH(QList<int>, hidden);
+        QFETCH(int, expected);
+        SelectorRig rig(6);
+        rig.placePreset(preset);
+        rig.route(rig.numberAt(routed));
+        for (int position : hidden) rig.hide(position);
+        KeepPresetInTables(rig.s);
+        QCOMPARE(PresetSourcePosition(rig.s), expected);
+    }
+
+    // Over TCP/IP the routed source is known once this connection's map is
+    // in: a display before it keeps the preset to the tables instead of
+    // placing it on what the map held before (or nothing at all).
+    void displayBeforeTheMapKeepsThePresetToTheTables() {
+        SelectorRig rig(6);
+        rig.placePreset(2);
+        rig.hide(2);
+        rig.route(rig.numberAt(4));
+        rig.s.PendingRequests = PendingXptMap;
+        DisplayCurrentInput(rig.panel, true);
+        QCOMPARE(PresetSourcePosition(rig.s), 0);  // the first offered, not the guess
+        rig.s.PendingRequests = 0;
+        DisplayCurrentInput(rig.panel, true);
+        QCOMPARE(PresetSourcePosition(rig.s), 4);
     }
 
     void displayLookups_data() {

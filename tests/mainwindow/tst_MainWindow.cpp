@@ -7,6 +7,7 @@
 #include "platform/AccessibleAlert.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowZOrder.h"
+#include "support/ControlledDestination.h"
 
 #include <QAccessible>
 #include <QAccessibleValueInterface>
@@ -344,6 +345,7 @@ private slots:
         state.SourceListNumbers.assign(256, 0);
         state.SourceListNumbers[0] = 5;
         state.OutputChannel = 2;
+        test::NameControlledDestination(state);
         SetPresetToSourcePosition(state, 0);
         w.findChild<QPushButton*>("cmdTake")->click();
         std::ifstream in(state.ServerPath + "xpt00001.wcf", std::ios::binary);

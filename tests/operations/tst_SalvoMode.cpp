@@ -4,6 +4,7 @@
 #include "link/Connection.h"
 #include "link/Inbound.h"
 #include "support/Bytes.h"
+#include "support/ControlledDestination.h"
 #include "support/PresetAt.h"
 #include "support/FakeSocket.h"
 #include "support/FakeView.h"
@@ -33,6 +34,7 @@ struct SalvoRig {
         InitPanelState(s);
         s.TcpIpMode = True;
         s.SwitcherLinkOk = True;
+        s.PendingRequests = 0;  // every table is in
         s.NumSources = 4;
         s.SourceList = {"Cam 1", "Cam 2", "VT 1", "VT 2"};
         s.SourceListNumbers = {3, 2, 1, 0};
@@ -42,6 +44,7 @@ struct SalvoRig {
         s.InhibitMap.resize(s.NumDestinations, 4);
         s.Crosspoints[0].Sources[0] = 1;
         s.Crosspoints[0].SourceCount = 1;
+        test::NameControlledDestination(s);
 
         s.NumSalvos = 3;
         s.SalvoNames = {"Alpha", "Bravo", "Charlie"};

@@ -1,6 +1,7 @@
 #include "operations/Take.h"
 #include "support/FakeView.h"
 #include "support/PresetAt.h"
+#include "support/ControlledDestination.h"
 #include "support/FileBytes.h"
 #include "support/FileFaults.h"
 
@@ -42,6 +43,7 @@ struct TakeRig {
         s.SwitcherLinkOk = True;
         s.SwitcherType = 1201;
         s.OutputChannel = 2;
+        test::NameControlledDestination(s);
         PlacePresetAt(s, 2);
         s.ServerPath = dir.path().toStdString() + "/";
     }
@@ -96,6 +98,39 @@ private slots:
         QVERIFY(!rig.exists("xpt00001.wcf"));
         QVERIFY(rig.v.messages.empty());
         QCOMPARE(rig.s.SalvoMode, toVb(salvoMode));  // a salvo Take would have left salvo mode
+    }
+
+    // A Take goes to the destination status panel 2 names, or nowhere: not
+    // while it reads "(NC)" (the server's switcher link reported down, or the
+    // server lost), nor when the tables no longer hold the destination.
+    void takeGoesOnlyToANamedDestination_data() {
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<bool>("inTables");
+        QTest::addColumn<bool>("nameKept");
+        QTest::addColumn<bool>("sent");
+        const int named = static_cast<int>(DestinationReport::Named);
+        const int nc = static_cast<int>(DestinationReport::NotConnected);
+        const int none = static_cast<int>(DestinationReport::None);
+        QTest::newRow("named") << named << true << false << true;
+        QTest::newRow("named from the name last found while the tables are away") << named << false << true << true;
+        QTest::newRow("panel 2 reads (NC)") << nc << true << true << false;
+        QTest::newRow("no destination controlled") << none << true << true << false;
+        QTest::newRow("gone from the tables, no name kept") << named << false << false << false;
+    }
+    void takeGoesOnlyToANamedDestination() {
+        QFETCH(int, shown);
+        QFETCH(bool, inTables);
+        QFETCH(bool, nameKept);
+        QFETCH(bool, sent);
+        TakeRig rig;
+        rig.s.DestinationShown = static_cast<DestinationReport>(shown);
+        if (!inTables) rig.s.DestListNumbers = {static_cast<std::int16_t>(rig.s.OutputChannel + 1)};
+        rig.s.LastDestinationNumber = nameKept ? rig.s.OutputChannel : NoEntry;
+        rig.s.LastDestinationName = "MON 1";
+        Take(rig.panel);
+        QCOMPARE(rig.exists("xpt00001.wcf"), sent);
+        QVERIFY(rig.v.messages.empty());
+        QCOMPARE(rig.s.Confirmation.waiting, sent);
     }
 
     void takeWritesTheCommandFile_data() {

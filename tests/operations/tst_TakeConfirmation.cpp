@@ -11,6 +11,7 @@
 #include "operations/Startup.h"
 #include "operations/Take.h"
 #include "support/FakeClock.h"
+#include "support/ControlledDestination.h"
 #include "support/PresetAt.h"
 #include "support/FakeSocket.h"
 #include "support/FakeView.h"
@@ -154,6 +155,7 @@ private:
         s.Crosspoints.assign(4, OutputRec{});
         s.Crosspoints[0].Sources[0] = SourceBefore;
         s.Crosspoints[0].SourceCount = 1;
+        test::NameControlledDestination(s);
         PlacePresetAt(s, 0);
         v.input = "SRC 1";
     }
@@ -286,6 +288,68 @@ private slots:
         QCOMPARE(r.v.takeLabel, Confirmed);
     }
 
+    // "Take confirmed" vouches for what the Source window shows: it goes when
+    // the window moves on, and salvo mode, which takes the window over, ends
+    // a crosspoint Take's wait without a verdict.
+    void labelFollowsTheSourceWindow_data() {
+        QTest::addColumn<Mode>("mode");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("tcp, another source routed after the confirmation") << Mode::Tcp << "another route";
+        QTest::newRow("file, another source routed after the confirmation") << Mode::File << "another route";
+        QTest::newRow("tcp, the link drops after the confirmation") << Mode::Tcp << "drop";
+        QTest::newRow("file, the server is lost after the confirmation") << Mode::File << "drop";
+        QTest::newRow("tcp, salvo mode while pending") << Mode::Tcp << "salvo mode";
+    }
+    void labelFollowsTheSourceWindow() {
+        QFETCH(Mode, mode);
+        QFETCH(QString, after);
+        Rig r(mode);
+        r.take();
+        if (after == "salvo mode") {
+            r.s.SalvoMode = True;
+        } else {
+            r.step();
+            r.serverRoutes(TakenSource);
+            r.tick();
+            QCOMPARE(r.v.takeLabel, Confirmed);
+            if (after == "another route") r.serverRoutes(OtherSource);
+            if (after == "drop") r.serverDrops();
+        }
+        for (int i = 0; i < 10; ++i) r.step();
+        QCOMPARE(r.v.takeLabel, std::string());
+        for (int i = 0; i < 30; ++i) r.step();
+        QCOMPARE(r.v.takeLabel, std::string());  // no late "NOT confirmed"
+    }
+
+    // A 1301's "- OFF -" is numbered after the real sources: once the count
+    // grows, that number is a real source, whose route confirms no Take of OFF.
+    void offTakeIsNotConfirmedByTheSourceItsNumberBecame() {
+        Rig r(Mode::Tcp);
+        r.s.SwitcherType = 1301;
+        // Eight real sources and "- OFF -", whose position is its number.
+        const auto setSources = [&r](int real) {
+            r.s.NumSources = real + 1;
+            r.s.SourceList.resize(8);
+            r.s.SourceListNumbers.resize(8);
+            r.s.SourcePositionTcp.resize(8);
+            for (int number = 8; number < real; ++number) {
+                r.s.SourceList.push_back("SRC " + std::to_string(number));
+                r.s.SourceListNumbers.push_back(static_cast<std::int16_t>(number));
+                r.s.SourcePositionTcp.push_back(static_cast<std::int16_t>(number));
+            }
+            r.s.SourceList.push_back(OffSourceName);
+            r.s.SourceListNumbers.push_back(static_cast<std::int16_t>(real));
+        };
+        setSources(8);
+        PlacePresetAt(r.s, 8);
+        r.take();
+        QCOMPARE(r.v.takeLabel, Pending);
+        setSources(12);  // the switcher grew: 8 is a real source now
+        r.serverRoutes(8);
+        QCOMPARE(QString::fromStdString(r.v.input), QString("SRC 8"));
+        QCOMPARE(r.v.takeLabel, NotConfirmed);
+    }
+
     // A Take of the 1301's "- OFF -" goes out as 16383; the server may report
     // that number back or the last source's: both confirm it.
     void offSourceConfirms_data() {
@@ -315,7 +379,6 @@ private slots:
         QTest::addColumn<Mode>("mode");
         QTest::addColumn<QString>("why");
         QTest::newRow("tcp, link down") << Mode::Tcp << "link down";
-        QTest::newRow("tcp, salvo mode") << Mode::Tcp << "salvo mode";
         QTest::newRow("tcp, socket refuses") << Mode::Tcp << "socket refuses";
         QTest::newRow("file, link down") << Mode::File << "link down";
         QTest::newRow("file, command file not written") << Mode::File << "unwritable";
@@ -328,13 +391,6 @@ private slots:
         r.s.Confirmation.status = TakeStatus::Confirmed;  // an earlier Take's
         r.v.takeLabel = Confirmed;
         if (why == "link down") r.s.SwitcherLinkOk = False;
-        if (why == "salvo mode") {
-            r.s.SalvoMode = True;
-            r.s.NumSalvos = 1;
-            r.s.SalvoNames = {"SALVO 0"};
-            r.s.SalvoListNumbers = {0};
-            r.s.SalvoKeys = {0};
-        }
         if (why == "socket refuses") r.socket.connected = false;
         if (why == "unwritable") r.s.SwitcherType = 1201, r.s.OutputChannel = 300;  // beyond the 1201's file layout
         r.take();

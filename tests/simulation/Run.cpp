@@ -130,6 +130,11 @@ private:
     bool resultShowing() const { return view_.timerEnabled(MainTimer::SalvoMsg); }
     std::int64_t settleMs() const;
     bool serverHealthy(std::int64_t& since) const;
+    // Whether the server has been healthy, and the switcher unchanged, long
+    // enough for the panel's tables to hold the switcher's state.
+    bool panelToldOfSwitcher() const;
+    // The source number the panel's own tables give the first entry named so.
+    std::optional<int> panelNumberOf(const std::string& shown) const;
     int controlled() const { return controlled_; }
 
     RunSpec spec_;
@@ -164,7 +169,6 @@ private:
         bool routed = false;  // routed by the switcher since the Take, and still so
         bool everRouted = false;  // routed by the switcher at some time since the Take
         std::int64_t routedMs = 0;
-        bool confirmedShown = false;
         std::optional<int> sourceShownBefore;
         bool numberStale = false;
         int sourcesAtTake = 0;
@@ -175,6 +179,8 @@ private:
     std::string activeDirectory_;
     std::int64_t activeDirectorySinceMs_ = 0;
     std::optional<std::pair<PresetChoiceKind, std::vector<PresetChoice>>> finder_;
+    std::string presetPlacedOnRouted_;
+    TakeStatus labelShown_ = TakeStatus::None;  // a preset not offered, shown as the routed source
 };
 
 World::World(const RunSpec& runSpec)
@@ -240,6 +246,9 @@ void World::setUp() {
     view_.state = &state_;
     view_.onSelectorChanged = [this] { StepSelector(panel_); };
     view_.onTakeStatus = [this](TakeStatus status) { takeStatusShown(status); };
+    view_.onPresetText = [this] {
+        presetPlacedOnRouted_ = view_.preset == view_.input ? view_.preset : std::string();
+    };
     view_.onMessage = [this](const std::string& text) {
         std::string line = text;
         for (char& c : line)
@@ -511,13 +520,18 @@ void World::checkTake(const std::string& preset, const std::string& input, const
         // What the switcher shows when it carried the Take out: OFF is
         // "nothing routed" there, whatever number stood for it.
         const int routedAs = Switcher::trimmed(preset) == "- OFF -" ? sim::SwitcherModel::NoSource : command.source;
-        take_ = TakeWait{true, command.source, routedAs, command.destination, clock_.ms(), false, false, 0, false,
+        take_ = TakeWait{true, command.source, routedAs, command.destination, clock_.ms(), false, false, 0,
                          switcher_->sourceNamed(input)};
         // The number sent no longer stands for the source the preset named
         // (the switcher's source count moved under stale tables).
         take_.numberStale = switcher_->sourceNamed(preset) != command.source ||
                             (routedAs != sim::SwitcherModel::NoSource && command.source >= switcher_->model().sourceCount());
         take_.sourcesAtTake = switcher_->model().sourceCount();
+        // A source already routed there at the Take counts as routed.
+        const sim::SwitcherModel& model = switcher_->model();
+        take_.routed = take_.everRouted =
+            command.destination < model.destinationCount() && model.routedSource(command.destination) == routedAs;
+        if (take_.routed) take_.routedMs = clock_.ms();
     }
     if (preset == texts::NoSystem || input == texts::NoSystem) {
         failKnownOpen("Take truth", "a Take while the windows show NoSystem sent a command");
@@ -538,7 +552,9 @@ void World::checkTake(const std::string& preset, const std::string& input, const
         return;
     }
     const auto shownSource = switcher_->sourceNamed(preset);
-    if (shownSource != command.source)
+    // The panel sends what its tables say; a change the server has not told
+    // it yet can move a name under that number.
+    if (shownSource != command.source && !(!panelToldOfSwitcher() && panelNumberOf(preset) == command.source))
         failKnownOpen("Take truth", "the Take sent source " + std::to_string(command.source) +
                                                    " while the preset showed '" + preset + "'");
     const auto name = controlledName(panel2);
@@ -572,13 +588,17 @@ void World::switcherChanged(Change change, int destination) {
 }
 
 void World::takeStatusShown(TakeStatus status) {
+    const TakeStatus before = labelShown_;
+    labelShown_ = status;
     if (status == TakeStatus::Confirmed) {
         // A source already on the destination at the Take counts as routed
         // while it stays there.
         // The destination may have gone with a smaller destination count.
         const bool routedNow = take_.active && take_.destination < switcher_->model().destinationCount() &&
                                switcher_->model().routedSource(take_.destination) == take_.routedAs;
-        if (!take_.active || !(take_.everRouted || routedNow)) {
+        // Before the server has told the panel of the switcher's latest
+        // changes, the panel confirms by the last report it has.
+        if (!take_.active || (!(take_.everRouted || routedNow) && panelToldOfSwitcher())) {
             // Known open: a Take of the source the panel already showed is
             // confirmed by any later report of that source, even one sent
             // before the Take.
@@ -605,10 +625,12 @@ void World::takeStatusShown(TakeStatus status) {
                                                              : std::string("no Take waiting")) +
                                                ")");
         }
-        take_.confirmedShown = true;
         return;
     }
-    if (status != TakeStatus::NotConfirmed || !take_.active || !take_.routed) return;
+    // The label is drawn again with every drawing; the alarm is judged when
+    // it is raised.
+    const bool raised = status == TakeStatus::NotConfirmed && before != TakeStatus::NotConfirmed;
+    if (!raised || !take_.active || !take_.routed) return;
     // Routed, still so, and the panel could have seen it in good time.
     std::int64_t since = 0;
     if (!serverHealthy(since) || since > take_.takenMs) return;
@@ -641,6 +663,20 @@ bool World::serverHealthy(std::int64_t& since) const {
     return true;
 }
 
+bool World::panelToldOfSwitcher() const {
+    std::int64_t since = 0;
+    if (!serverHealthy(since)) return false;
+    return clock_.ms() - std::max(since, lastTruthChangeMs_) >= settleMs();
+}
+
+std::optional<int> World::panelNumberOf(const std::string& shown) const {
+    const std::string name = Switcher::trimmed(shown);
+    const std::size_t count = std::min(state_.SourceList.size(), state_.SourceListNumbers.size());
+    for (std::size_t k = 0; k < count; ++k)
+        if (Switcher::trimmed(state_.SourceList[k]) == name) return state_.SourceListNumbers[k];
+    return std::nullopt;
+}
+
 void World::checkSourceTruth(bool demanded) {
     if (salvoModeShown() || resultShowing()) return;
     std::int64_t since = 0;
@@ -670,6 +706,10 @@ void World::checkReach() {
     const std::string shown = Switcher::trimmed(view_.preset);
     for (const PresetChoice& choice : PresetChoices(state_))
         if (Switcher::trimmed(choice.name) == shown) return;
+    // A display of the routed source also moves the preset onto it, offered
+    // or not (stepping alone keeps to offered entries); such a preset may
+    // stay until the operator or the tables move it.
+    if (view_.preset == presetPlacedOnRouted_) return;
     failKnownOpen("Reach", "the preset shows '" + view_.preset + "', which the selector does not offer");
 }
 
@@ -698,12 +738,12 @@ void World::checkAfterEvent() {
     }
     noteActiveDirectory();
     checkCommandFiles(false, nullptr);
-    if (take_.confirmedShown) {
-        take_.confirmedShown = false;
-        if (switcher_->sourceNamed(view_.input) != take_.source)
-            failKnownOpen("Confirmation truth",
-                                     "\"Take confirmed\" while the Source window shows '" + view_.input + "'");
-    }
+    const bool showsTaken = Switcher::trimmed(view_.input) == "- OFF -"
+                                ? take_.routedAs == sim::SwitcherModel::NoSource
+                                : switcher_->sourceNamed(view_.input) == take_.source;
+    if (view_.takeStatus == TakeStatus::Confirmed && (!showsTaken || view_.inputDimmed))
+        failKnownOpen("Confirmation truth", "\"Take confirmed\" while the Source window shows '" + view_.input + "'" +
+                                                (view_.inputDimmed ? " dimmed" : ""));
     checkReach();
     checkSourceTruth(false);
     checkBounds();
