@@ -135,9 +135,10 @@ std::string linkPanelText(const PanelState& s) {
     return texts::SerialLinkNc;
 }
 
-// The controlled destination's name, looked up by its number.
+// The controlled destination's name, looked up by its number in a table the
+// server sent (over TCP/IP, not while this connection's is still awaited).
 bool controlledDestinationName(const PanelState& s, std::string& name) {
-    if (s.NoSystem) return false;
+    if (s.NoSystem || (isTrue(s.TcpIpMode) && (s.PendingRequests & PendingDestNames) != 0)) return false;
     const int count = static_cast<int>(std::min(s.DestList.size(), s.DestListNumbers.size()));
     const int mapped = valueAt<std::int16_t>(s.DestPosition, s.OutputChannel, -1);
     int position = (mapped >= 0 && mapped < count && s.DestListNumbers[at(mapped)] == s.OutputChannel) ? mapped : -1;

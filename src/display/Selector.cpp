@@ -147,15 +147,16 @@ bool RoutedSourceKnown(const PanelState& s) {
     return !isTrue(s.TcpIpMode) || (s.PendingRequests & PendingXptMap) == 0;
 }
 
-// Before the map came the panel does not know what is routed: the preset
-// is kept to the tables instead of going onto a guess.
+// Before the map came the panel does not know what is routed, and a routed
+// source the tables do not list has no entry: then the preset is kept to
+// the tables (another destination may offer other sources) instead of going
+// onto a guess.
 void SetPresetToRoutedSource(PanelState& s) {
-    if (!RoutedSourceKnown(s)) {
+    const int position = RoutedSourceKnown(s) ? ListPositionOfRoutedSource(s, RoutedSourceNumber(s)) : -1;
+    if (position >= 0)
+        SetPresetToSourcePosition(s, position);
+    else
         KeepPresetInTables(s);
-        return;
-    }
-    const int position = ListPositionOfRoutedSource(s, RoutedSourceNumber(s));
-    if (position >= 0) SetPresetToSourcePosition(s, position);
 }
 
 void PadDisplayListToSources(PanelState& s) {

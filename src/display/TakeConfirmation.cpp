@@ -1,6 +1,7 @@
 #include "display/TakeConfirmation.h"
 
 #include "display/MainWindowDrawing.h"
+#include "display/Selector.h"
 #include "ground/Trace.h"
 
 #include <string>
@@ -19,7 +20,7 @@ long long elapsedMs(const Panel& panel, Clock::TimePoint since) {
 // The 1301's "- OFF -" goes out under a number of its own and may come back
 // as any number from the last source up: all of them mean nothing routed.
 bool meansOff(const PanelState& s, std::int32_t source) {
-    return s.SwitcherType == SwitcherType1301 && source >= s.NumSources - 1;
+    return s.SwitcherType == SwitcherType1301 && source >= s.NumSources - 1 && IsOffEntry(s, SourceEntryCount(s) - 1);
 }
 
 bool sameSource(const PanelState& s, std::int32_t a, std::int32_t b) {
@@ -29,7 +30,7 @@ bool sameSource(const PanelState& s, std::int32_t a, std::int32_t b) {
 // Whether `source`, read from the switcher now, is what the latest Take asked for.
 bool isTakenSource(const PanelState& s, std::int32_t source) {
     const TakeWatch& w = s.Confirmation;
-    return w.sourceMeantOff ? meansOff(s, source) : source == w.source;
+    return w.sourceMeantOff ? meansOff(s, source) : source == w.source && !meansOff(s, source);
 }
 
 void traceLine(const std::string& text) {
@@ -76,11 +77,13 @@ bool windowShowsTakenSource(const Panel& panel) {
     return shown.confirmedSource != NoEntry && isTakenSource(s, shown.confirmedSource);
 }
 
-// Salvo mode takes the Source window over; a crosspoint Take's wait ends
-// with it, neither confirmed nor refused.
-void endWaitInSalvoMode(PanelState& s) {
-    if (isFalse(s.SalvoMode)) return;
+// Salvo mode takes the Source window over, and setup may give it another
+// destination: a crosspoint Take's wait ends with either, neither confirmed
+// nor refused.
+void endWaitWhenWindowMovesOn(PanelState& s) {
     TakeWatch& w = s.Confirmation;
+    const bool waitOrLabel = w.waiting || w.status != TakeStatus::None;
+    if (!waitOrLabel || (isFalse(s.SalvoMode) && w.destination == s.OutputChannel)) return;
     w.waiting = false;
     w.overdue = false;
     w.showingConfirmed = false;
@@ -144,7 +147,7 @@ void ReportControlledRoute(Panel& panel) {
 void EvaluateTakeWatch(Panel& panel) {
     const PanelState& s = panel.state;
     TakeWatch& w = panel.state.Confirmation;
-    endWaitInSalvoMode(panel.state);
+    endWaitWhenWindowMovesOn(panel.state);
     if (w.showingConfirmed && !windowShowsTakenSource(panel)) {
         // The window moved on (another route, a lost link, another
         // destination): the label no longer vouches for it.
@@ -164,12 +167,19 @@ void EvaluateTakeWatch(Panel& panel) {
 
 void TakeWatchTick(Panel& panel) {
     TakeWatch& w = panel.state.Confirmation;
-    endWaitInSalvoMode(panel.state);
+    endWaitWhenWindowMovesOn(panel.state);
     const auto now = panel.time().now();
-    if (w.waiting && !w.overdue && now >= w.deadline)
-        showNotConfirmed(panel, "nothing within " +
-                                    std::to_string(duration_cast<milliseconds>(w.deadline - w.started).count()) +
-                                    " ms");
+    if (w.waiting && !w.overdue && now >= w.deadline) {
+        // A Take of the source already there may bring no news at all (the
+        // switcher had nothing to change): the window still showing it,
+        // confirmed, is its confirmation.
+        if (windowShowsTakenSource(panel))
+            showConfirmed(panel);
+        else
+            showNotConfirmed(panel, "nothing within " +
+                                        std::to_string(duration_cast<milliseconds>(w.deadline - w.started).count()) +
+                                        " ms");
+    }
     if (w.showingConfirmed && now >= w.clearAt) {
         w.showingConfirmed = false;
         w.status = TakeStatus::None;
@@ -178,8 +188,11 @@ void TakeWatchTick(Panel& panel) {
 }
 
 bool SwitcherStateConfirmed(const PanelState& s) {
+    // The Source window rests on the names and the map; the inhibit map and
+    // the salvo events, which may come later, do not change what it shows.
+    constexpr std::int32_t sourceWindowTables = PendingXptMap | PendingSourceNames | PendingDestNames;
     if (isTrue(s.TcpIpMode))
-        return isTrue(s.SocketConnected) && isTrue(s.SwitcherLinkOk) && s.PendingRequests == 0;
+        return isTrue(s.SocketConnected) && isTrue(s.SwitcherLinkOk) && (s.PendingRequests & sourceWindowTables) == 0;
     return isTrue(s.SwitcherLinkOk) && !isTrue(s.ServerLost) && s.StatusByte != 0;
 }
 

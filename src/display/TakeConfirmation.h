@@ -47,7 +47,7 @@ void TakeWatchTick(Panel& panel);
 
 // Whether the switcher's state backs what the panel shows: in File Mode a
 // server that is not lost and whose switcher link is not down; over TCP/IP a
-// link that is up with every table in.
+// link that is up with the names and the crosspoint map in.
 bool SwitcherStateConfirmed(const PanelState& s);
 
 }  // namespace routelet

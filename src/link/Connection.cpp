@@ -258,6 +258,11 @@ void SetSwitcherLink(Panel& panel, bool ok) {
         s.SourceList.assign(1, texts::NoSystem);
         s.DestList.assign(1, texts::NoSystem);
         s.SalvoNames.assign(1, texts::NoSystem);
+        // The stand-in entries stand for no source, destination or salvo:
+        // a table that has not come back yet matches no number.
+        s.SourceListNumbers.assign(1, NoEntry);
+        s.DestListNumbers.assign(1, NoEntry);
+        s.SalvoListNumbers.assign(1, NoEntry);
         s.SalvoKeys.clear();
         s.SalvoKeysCurrent = false;
         EndSalvoChoice(s);

@@ -9,6 +9,8 @@
 //   login           80, 0, length, password bytes, checksum, 255
 #include "link/Outbound.h"
 
+#include "display/Selector.h"
+
 #include "link/ByteManipulation.h"
 #include "link/Connection.h"
 #include "link/TraceSummary.h"
@@ -102,7 +104,10 @@ void SendInfoRequest(Panel& panel, std::int32_t mask) {
 bool SendCrosspointChange(Panel& panel, std::int32_t destination, std::int32_t source) {
     const PanelState& s = panel.state;
     std::int32_t takeMode = OrdinaryTakeMode;
-    if (source == s.NumSources - 1 && s.SwitcherType == SwitcherType1301) {
+    // "- OFF -" only when the list ends with that entry: a 1301 whose type
+    // came after its names has no such entry, and its last number is a
+    // real source.
+    if (source == s.NumSources - 1 && s.SwitcherType == SwitcherType1301 && IsOffEntry(s, SourceEntryCount(s) - 1)) {
         takeMode = OffSourceTakeMode;
         source = OffSourceNumber;
     }

@@ -202,9 +202,14 @@ SetupField acceptDestination(Panel& panel, const SetupInput& in, std::optional<s
     return SetupField::None;
 }
 
+// The options (hide inhibits) are in effect first: they change what the
+// selector offers.
 void showControlledDestination(Panel& panel) {
     PanelState& s = panel.state;
-    if (!inFileMode(s) && !isTrue(s.SwitcherLinkOk)) return;
+    if (!inFileMode(s) && !isTrue(s.SwitcherLinkOk)) {
+        KeepPresetInTables(s);
+        return;
+    }
     s.DestinationShown = DestinationReport::Named;
     DisplayCurrentInput(panel, true);
 }
@@ -260,8 +265,8 @@ SetupOutcome ApplySetup(Panel& panel, const SetupInput& in) {
         outcome.refused = refused;
         return outcome;
     }
-    showControlledDestination(panel);
     acceptOptions(s, in);
+    showControlledDestination(panel);
     if (!WriteIniFile(s)) {
         panel.view.messageBox(IniNotWritten, "Error Writing File", MsgIcon::Critical);
         return outcome;

@@ -66,6 +66,12 @@ bool writeAtStart(const std::filesystem::path& path, const std::string& bytes) {
     return platform::WriteAtStart(path, bytes);
 }
 
+// Over TCP/IP the source names of this connection are in (or asked for
+// again after a count change, when the ones held are out of date).
+bool sourceNamesIn(const PanelState& s) {
+    return !isTrue(s.TcpIpMode) || (s.PendingRequests & PendingSourceNames) == 0;
+}
+
 // Sends the preset's own number to the destination status panel 2 names. A
 // preset that is not an entry of the current tables (none held, or its source
 // gone), or a destination the panel does not name (its server's switcher
@@ -73,7 +79,7 @@ bool writeAtStart(const std::filesystem::path& path, const std::string& bytes) {
 void crosspointTake(Panel& panel) {
     PanelState& s = panel.state;
     const int position = PresetSourcePosition(s);
-    if (position < 0 || !ControlledDestinationNamed(s)) return;
+    if (position < 0 || !sourceNamesIn(s) || !ControlledDestinationNamed(s)) return;
     const int source = s.SourceListNumbers[static_cast<std::size_t>(position)];
     const int destination = s.OutputChannel;
     const bool sent = isTrue(s.TcpIpMode) ? SendCrosspointChange(panel, destination, source)

@@ -34,12 +34,16 @@ private slots:
         QTest::addColumn<int>("destination");
         QTest::addColumn<int>("source");
         QTest::addColumn<QString>("bytes");
-        QTest::newRow("source 300 to destination 5") << 1201 << 400 << 5 << 300 << "FE 04 08 2C 02 05 00 3F FF";
-        QTest::newRow("OFF entry on a 1301") << 1301 << 41 << 5 << 40 << "FE 00 08 7F 7F 05 00 0B FF";
-        QTest::newRow("last source on a 1201 is ordinary") << 1201 << 41 << 5 << 40 << "FE 04 08 28 00 05 00 39 FF";
-        QTest::newRow("largest destination") << 1201 << 41 << 16383 << 0 << "FE 04 08 00 00 7F 7F 0A FF";
-        QTest::newRow("destination 16384 is not sent") << 1201 << 41 << 16384 << 0 << "";
-        QTest::newRow("negative source is not sent") << 1201 << 41 << 0 << -1 << "";
+        QTest::addColumn<bool>("offEntry");  // the source list ends with "- OFF -"
+        QTest::newRow("source 300 to destination 5") << 1201 << 400 << 5 << 300 << "FE 04 08 2C 02 05 00 3F FF" << false;
+        QTest::newRow("OFF entry on a 1301") << 1301 << 41 << 5 << 40 << "FE 00 08 7F 7F 05 00 0B FF" << true;
+        QTest::newRow("last source on a 1201 is ordinary") << 1201 << 41 << 5 << 40 << "FE 04 08 28 00 05 00 39 FF" << false;
+        // The type came after the names: no OFF entry, so a real source.
+        QTest::newRow("last source of a 1301 listed without OFF is ordinary")
+            << 1301 << 41 << 5 << 40 << "FE 04 08 28 00 05 00 39 FF" << false;
+        QTest::newRow("largest destination") << 1201 << 41 << 16383 << 0 << "FE 04 08 00 00 7F 7F 0A FF" << false;
+        QTest::newRow("destination 16384 is not sent") << 1201 << 41 << 16384 << 0 << "" << false;
+        QTest::newRow("negative source is not sent") << 1201 << 41 << 0 << -1 << "" << false;
     }
     void crosspointChange() {
         QFETCH(int, switcherType);
@@ -47,9 +51,13 @@ private slots:
         QFETCH(int, destination);
         QFETCH(int, source);
         QFETCH(QString, bytes);
+        QFETCH(bool, offEntry);
         FakeLink link;
         link.state.SwitcherType = static_cast<std::int16_t>(switcherType);
         link.state.NumSources = numSources;
+        link.state.SourceList.assign(static_cast<std::size_t>(numSources), "SRC");
+        link.state.SourceListNumbers.resize(static_cast<std::size_t>(numSources));
+        if (offEntry) link.state.SourceList.back() = OffSourceName;
         SendCrosspointChange(link.panel, destination, source);
         QCOMPARE(link.sent(), bytes.toStdString());
     }

@@ -236,6 +236,22 @@ private slots:
         QVERIFY(!rig.resultTimerOn());
     }
 
+    // After a switcher link down the salvo names are a stand-in until the
+    // server sends them again; the source names may come first. A salvo
+    // Take meanwhile executes nothing: the stand-in names no salvo.
+    void salvoTakeBeforeTheSalvoNamesReturnSendsNothing() {
+        SalvoRig rig;
+        SetSwitcherLink(rig.panel, false);
+        SetSwitcherLink(rig.panel, true);
+        rig.s.NoSystem = false;  // the source names are back
+        rig.s.SalvoKeysCurrent = true;  // and so are the salvo events
+        rig.s.SalvoMode = True;
+        rig.s.Preset.salvo = 2;  // Alpha, before the link went down
+        rig.socket.sent.clear();
+        Take(rig.panel);
+        QVERIFY(rig.socket.sent.find('\xEA') == std::string::npos);
+    }
+
     void takeWithLinkDownDoesNothing() {
         SalvoRig rig;
         rig.enterKeyEntry();

@@ -299,6 +299,7 @@ private slots:
         QTest::newRow("tcp, the link drops after the confirmation") << Mode::Tcp << "drop";
         QTest::newRow("file, the server is lost after the confirmation") << Mode::File << "drop";
         QTest::newRow("tcp, salvo mode while pending") << Mode::Tcp << "salvo mode";
+        QTest::newRow("file, setup gives the panel another destination while pending") << Mode::File << "destination";
     }
     void labelFollowsTheSourceWindow() {
         QFETCH(Mode, mode);
@@ -307,6 +308,8 @@ private slots:
         r.take();
         if (after == "salvo mode") {
             r.s.SalvoMode = True;
+        } else if (after == "destination") {
+            r.s.OutputChannel = 1;
         } else {
             r.step();
             r.serverRoutes(TakenSource);
@@ -350,6 +353,37 @@ private slots:
         QCOMPARE(r.v.takeLabel, NotConfirmed);
     }
 
+    // A Take of the source already routed may bring no news over TCP/IP (the
+    // switcher has nothing to change): the window still showing it,
+    // confirmed, at the deadline confirms it.
+    void takeOfTheRoutedSourceConfirmsAtTheDeadline() {
+        Rig r(Mode::Tcp);
+        PlacePresetAt(r.s, 6);  // source 1, the routed one
+        r.take();
+        for (int i = 0; i < 25; ++i) r.step();
+        QCOMPARE(r.v.takeLabels, (std::vector<std::string>{Pending, Confirmed}));
+    }
+
+    // Over TCP/IP a Take waits for this connection's names: the ones held
+    // may be another server's, or defaults no server sent.
+    void tcpTakeWaitsForTheNames_data() {
+        QTest::addColumn<int>("pending");
+        QTest::newRow("source names awaited") << PendingSourceNames;
+        QTest::newRow("destination names awaited") << PendingDestNames;
+    }
+    void tcpTakeWaitsForTheNames() {
+        QFETCH(int, pending);
+        Rig r(Mode::Tcp);
+        r.s.PendingRequests = pending;
+        r.s.LastDestinationNumber = NoEntry;  // no name kept from an earlier connection
+        r.take();
+        QVERIFY(r.socket.sent.empty());
+        QVERIFY(!r.s.Confirmation.waiting);
+        r.s.PendingRequests = 0;
+        r.take();
+        QVERIFY(!r.socket.sent.empty());
+    }
+
     // A Take of the 1301's "- OFF -" goes out as 16383; the server may report
     // that number back or the last source's: both confirm it.
     void offSourceConfirms_data() {
@@ -388,16 +422,25 @@ private slots:
         QFETCH(Mode, mode);
         QFETCH(QString, why);
         Rig r(mode);
-        r.s.Confirmation.status = TakeStatus::Confirmed;  // an earlier Take's
-        r.v.takeLabel = Confirmed;
+        r.take();  // an earlier Take, confirmed
+        r.step();
+        r.serverRoutes(TakenSource);
+        r.tick();
+        QCOMPARE(r.v.takeLabel, Confirmed);
+        r.v.takeLabels.clear();
+
         if (why == "link down") r.s.SwitcherLinkOk = False;
         if (why == "socket refuses") r.socket.connected = false;
-        if (why == "unwritable") r.s.SwitcherType = 1201, r.s.OutputChannel = 300;  // beyond the 1201's file layout
+        PlacePresetAt(r.s, 2);  // source 5
+        const std::string serverPath = r.s.ServerPath;
+        if (why == "unwritable") r.s.ServerPath = serverPath + "gone/";
         r.take();
-        QCOMPARE(r.v.takeLabel, Confirmed);
-        QVERIFY(r.v.takeLabels.empty());
+        r.s.ServerPath = serverPath;
+        QVERIFY(!r.s.Confirmation.waiting);
         for (int i = 0; i < 30; ++i) r.step();
-        QVERIFY(r.v.takeLabels.empty());
+        // Whatever becomes of the earlier label, this Take never shows as
+        // pending or refused.
+        for (const std::string& label : r.v.takeLabels) QVERIFY2(label != Pending && label != NotConfirmed, label.c_str());
     }
 
     // File Mode: a Take of the source already routed leaves the server's map
@@ -425,6 +468,7 @@ private slots:
         r.take();
         for (int i = 0; i < 3; ++i) r.step();
         r.serverRoutes(TakenSource);
+        PlacePresetAt(r.s, 2);  // source 5
         r.take();
         for (int i = 0; i < 20; ++i) r.step();
 
@@ -436,7 +480,7 @@ private slots:
         };
         QVERIFY(has("take pending: source 3 to destination 0, confirmation due within 2000 ms"));
         QVERIFY(has("take confirmed: source 3 to destination 0 after 300 ms"));
-        QVERIFY(has("take not confirmed: source 3 to destination 0: nothing within 2000 ms"));
+        QVERIFY(has("take not confirmed: source 5 to destination 0: nothing within 2000 ms"));
     }
 
     // The Source window dims while nothing confirms the switcher's state,

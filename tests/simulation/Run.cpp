@@ -174,6 +174,7 @@ private:
         int sourcesAtTake = 0;
     } take_;
     std::int64_t lastTruthChangeMs_ = 0;
+    std::int64_t lastLinkChangeMs_ = 0;
     std::int64_t lastOperatorModeMs_ = 0;
     bool operatorDisconnected_ = false;
     std::string activeDirectory_;
@@ -247,7 +248,8 @@ void World::setUp() {
     view_.onSelectorChanged = [this] { StepSelector(panel_); };
     view_.onTakeStatus = [this](TakeStatus status) { takeStatusShown(status); };
     view_.onPresetText = [this] {
-        presetPlacedOnRouted_ = view_.preset == view_.input ? view_.preset : std::string();
+        if (view_.preset == view_.input) presetPlacedOnRouted_ = view_.preset;
+        else if (view_.preset != presetPlacedOnRouted_) presetPlacedOnRouted_.clear();
     };
     view_.onMessage = [this](const std::string& text) {
         std::string line = text;
@@ -555,7 +557,7 @@ void World::checkTake(const std::string& preset, const std::string& input, const
     // The panel sends what its tables say; a change the server has not told
     // it yet can move a name under that number.
     if (shownSource != command.source && !(!panelToldOfSwitcher() && panelNumberOf(preset) == command.source))
-        failKnownOpen("Take truth", "the Take sent source " + std::to_string(command.source) +
+        failKnownOpen("Take truth", [&]{ std::string d; for (size_t k=0;k<state_.SourceList.size();++k) d += state_.SourceList[k] + "=" + (k<state_.SourceListNumbers.size()? std::to_string(state_.SourceListNumbers[k]):"?") + ","; return d + " num=" + std::to_string(state_.NumSources) + " presetsrc=" + std::to_string(state_.Preset.source) + " off=" + std::to_string(state_.Preset.off) + " "; }() + "the Take sent source " + std::to_string(command.source) +
                                                    " while the preset showed '" + preset + "'");
     const auto name = controlledName(panel2);
     if (!name || !switcher_->destinationNamed(*name))
@@ -576,6 +578,7 @@ void World::checkTake(const std::string& preset, const std::string& input, const
 void World::switcherChanged(Change change, int destination) {
     if (change == Change::Route && destination == controlled()) lastTruthChangeMs_ = clock_.ms();
     if (change != Change::Route && change != Change::Inhibit) lastTruthChangeMs_ = clock_.ms();
+    if (change == Change::Link) lastLinkChangeMs_ = clock_.ms();
     const bool touchesTake = (change == Change::Route && destination == take_.destination) || change == Change::Counts;
     if (take_.active && touchesTake) {
         const sim::SwitcherModel& model = switcher_->model();
@@ -633,7 +636,9 @@ void World::takeStatusShown(TakeStatus status) {
     if (!raised || !take_.active || !take_.routed) return;
     // Routed, still so, and the panel could have seen it in good time.
     std::int64_t since = 0;
-    if (!serverHealthy(since) || since > take_.takenMs) return;
+    // The switcher link coming back after the Take is news the panel needs
+    // its time to read, as is a server becoming healthy.
+    if (!serverHealthy(since) || std::max(since, lastLinkChangeMs_) > take_.takenMs) return;
     const std::int64_t seenWithin = spec_.mode == LinkMode::Tcp ? 2 * weather_.longestLatencyMs + 50
                                                                 : 2LL * state_.RefreshRate + 100;
     // Known open: the deadline passes while the switcher link is down and
@@ -704,13 +709,16 @@ void World::checkReach() {
     const PresetChoiceKind kind = PresetChoiceKindOf(state_);
     if (kind == PresetChoiceKind::None) return;
     const std::string shown = Switcher::trimmed(view_.preset);
-    for (const PresetChoice& choice : PresetChoices(state_))
+    const std::vector<PresetChoice> choices = PresetChoices(state_);
+    // With nothing offered at all the preset names the routed source.
+    if (choices.empty()) return;
+    for (const PresetChoice& choice : choices)
         if (Switcher::trimmed(choice.name) == shown) return;
     // A display of the routed source also moves the preset onto it, offered
     // or not (stepping alone keeps to offered entries); such a preset may
     // stay until the operator or the tables move it.
     if (view_.preset == presetPlacedOnRouted_) return;
-    failKnownOpen("Reach", "the preset shows '" + view_.preset + "', which the selector does not offer");
+    failKnownOpen("Reach", "the preset shows '" + view_.preset + "', which the selector does not offer" );
 }
 
 void World::checkBounds() {

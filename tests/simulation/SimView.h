@@ -50,11 +50,14 @@ public:
     // The operator's setup and display-list dialogs; the login succeeds.
     std::function<void()> onSetup, onDisplayListEditor;
     std::function<void(routelet::TakeStatus)> onTakeStatus;
-    std::function<void()> onPresetText;  // after the Source window was drawn
+    std::function<void()> onPresetText;  // after the Source or Preset window was drawn
     std::function<void(const std::string&)> onMessage;
 
     std::string inputText() const override { return input; }
-    void setInputText(const std::string& t) override { input = t; }
+    void setInputText(const std::string& t) override {
+        input = t;
+        if (onPresetText) onPresetText();
+    }
     void setInputColor(int) override {}
     std::string presetText() const override { return preset; }
     void setPresetText(const std::string& t) override {
