@@ -18,4 +18,15 @@ bool RunChannelErrorSequence(Panel& panel, long long channelNumber) {
     return true;
 }
 
+void FallBackToFirstDestination(PanelState& s) {
+    s.OutputChannel = 0;
+    s.DestIndex = 0;
+    for (std::size_t p = 0; p < s.DestListNumbers.size(); ++p) {
+        if (s.DestListNumbers[p] == 0) {
+            s.DestIndex = static_cast<std::int32_t>(p);
+            break;
+        }
+    }
+}
+
 }  // namespace routelet

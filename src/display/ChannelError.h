@@ -11,4 +11,9 @@ namespace routelet {
 // then ends what it was doing).
 bool RunChannelErrorSequence(Panel& panel, long long channelNumber);
 
+// The controlled destination falls back to destination 0, and the
+// destination list's position (which setup shows chosen) to that
+// destination's entry, so that OK without a choice keeps what it shows.
+void FallBackToFirstDestination(PanelState& s);
+
 }  // namespace routelet

@@ -29,6 +29,12 @@ bool failRead(Panel& panel, ReadStep step) {
         "Error Reading Status Information File!",
     };
     TraceServerFilesFailed(messages[static_cast<int>(step)]);
+    if (step != ReadStep::Names) {
+        // The names were read before the step that failed: the preset stays
+        // an entry the selector offers under them.
+        PadDisplayListToSources(panel.state);
+        KeepPresetInTables(panel.state);
+    }
     panel.view.messageBox(messages[static_cast<int>(step)], ReadErrorTitle, MsgIcon::Critical);
     if (step != ReadStep::Inhibits) panel.state.SwitcherLinkOk = False;
     return false;
@@ -43,13 +49,13 @@ Checked checkOutputChannel(Panel& panel) {
     PanelState& s = panel.state;
     if (s.OutputChannel > s.NumDestinations - 1) {
         const long long configured = s.OutputChannel + 1LL;
-        s.OutputChannel = 0;
+        FallBackToFirstDestination(s);
         if (!isTrue(s.SetupOpen) && !RunChannelErrorSequence(panel, configured)) return Checked::LoginFailed;
     }
     const auto position = ndf::FindFirstDestPosition(s);
     if (position && s.DestList.at(static_cast<std::size_t>(*position)) == ChannelPlaceholder) {
         const long long configured = s.OutputChannel + 1LL;
-        s.OutputChannel = 0;
+        FallBackToFirstDestination(s);
         if (!RunChannelErrorSequence(panel, configured)) return Checked::LoginFailed;
     }
     return Checked::Valid;

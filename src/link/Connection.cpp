@@ -92,8 +92,7 @@ bool controlledDestinationIsPlaceholder(const PanelState& s) {
 bool reportInvalidChannel(Panel& panel) {
     PanelState& s = panel.state;
     const long long channel = static_cast<long long>(s.OutputChannel) + 1;
-    s.OutputChannel = 0;
-    s.DestIndex = 0;
+    FallBackToFirstDestination(s);
     return RunChannelErrorSequence(panel, channel);
 }
 
@@ -168,7 +167,9 @@ bool attemptInsteadOfPoll(Panel& panel) {
         return true;
     }
     closeSocket(panel);
-    moveToOtherServer(panel, SwitchReason::ConnectFailed, NextAttempt::NextTick);
+    // The time-out has paced this attempt already: the other server is
+    // tried at once.
+    moveToOtherServer(panel, SwitchReason::ConnectFailed, NextAttempt::Now);
     return true;
 }
 

@@ -139,6 +139,8 @@ void keepDirectoryInUse(Panel& panel, const DirectoryInUse& before) {
     s.LinkShown = LinkReport::NotConnected;
     s.DestinationShown = DestinationReport::NotConnected;
     s.ServerLossShown = false;
+    // The destination is the one before again: so are its inhibits.
+    KeepPresetInTables(s);
     DrawMainWindow(panel);
     v.messageBox(ServerFilesUnreadable, "Error Reading File", MsgIcon::Critical);
 }

@@ -331,6 +331,24 @@ private slots:
         QVERIFY(!l.view.timerEnabled(MainTimer::Decode));
     }
 
+    // The list runs in name order: destination 0 need not sit at position 0.
+    // The fallback puts the list's position on destination 0's entry, so the
+    // setup dialog shows chosen the destination the panel now controls.
+    void invalidChannelFallsBackToDestinationZerosEntry() {
+        Link l;
+        QVERIFY(l.connect());
+        PanelState& s = l.state;
+        s.PendingRequests = 0;
+        s.NumDestinations = 4;
+        s.DestList = {"A", "B", "C", "D"};
+        s.DestListNumbers = {3, 1, 0, 2};
+        s.OutputChannel = 7;
+        l.view.onLogin = [&](const std::string&) { s.LoginOk = False; };
+        TcpPollTick(l.panel);
+        QCOMPARE(s.OutputChannel, 0);
+        QCOMPARE(s.DestIndex, 2);
+    }
+
     void setUpWithInvalidChannelAndFailedLogin() {
         Link l;
         QVERIFY(l.connect());

@@ -114,7 +114,10 @@ private slots:
         QTest::newRow("main back while on backup -> stay") << true << "mcawxctatatatata" << "MB" << "10.0.0.2 (backup)";
         QTest::newRow("Connect after a switch tries the main first") << true << "mcawxcdm" << "MBM" << "10.0.0.1 (main)";
         QTest::newRow("operator's Disconnect: no further attempt") << true << "mcdxttt" << "M" << "10.0.0.1 (main)";
-        QTest::newRow("attempt that hangs counts as failed") << true << "mtttt" << "MB" << "10.0.0.2 (backup)";
+        // The time-out has paced the hanging attempt: the other server is
+        // tried at once, and given up after its own time-out.
+        QTest::newRow("attempt that hangs counts as failed") << true << "mtt" << "MB" << "10.0.0.2 (backup)";
+        QTest::newRow("attempts that hang alternate at the time-out's pace") << true << "mtttt" << "MBM" << "10.0.0.1 (main)";
         QTest::newRow("no backup: a drop stays disconnected") << false << "mcxttt" << "M" << "10.0.0.1";
     }
     void connectionFollowsTheRules() {

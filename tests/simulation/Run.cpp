@@ -109,12 +109,6 @@ private:
     void fail(const std::string& invariant, const std::string& detail) {
         if (!violation_) violation_ = Violation{invariant, detail};
     }
-    // A violation of a kind found and not yet mended on main (most wait for
-    // the preset to be held by what it names); it counts only when the run
-    // checks those too.
-    void failKnownOpen(const std::string& invariant, const std::string& detail) {
-        if (spec_.allChecks) fail(invariant, detail);
-    }
     void panelWrote(const std::string& bytes);
     void checkTake(const std::string& preset, const std::string& input, const std::string& panel2, bool keyEntry,
                    int selector, const std::vector<Sent>& sent);
@@ -536,7 +530,7 @@ void World::checkTake(const std::string& preset, const std::string& input, const
         if (take_.routed) take_.routedMs = clock_.ms();
     }
     if (preset == texts::NoSystem || input == texts::NoSystem) {
-        failKnownOpen("Take truth", "a Take while the windows show NoSystem sent a command");
+        fail("Take truth", "a Take while the windows show NoSystem sent a command");
         return;
     }
     if (command.salvo) {
@@ -546,10 +540,10 @@ void World::checkTake(const std::string& preset, const std::string& input, const
                             : -1;
         const std::string shown = keyEntry ? input : preset;
         if (switcher_->salvoNamed(shown) != command.salvoNumber)
-            failKnownOpen("Take truth", "salvo " + std::to_string(command.salvoNumber) +
+            fail("Take truth", "salvo " + std::to_string(command.salvoNumber) +
                                                        " executed while '" + shown + "' was shown");
         if (key != 0 && !(keyEntry && selector + 1 == key))
-            failKnownOpen("Keys", "protected salvo " + std::to_string(command.salvoNumber) + " executed without its key " +
+            fail("Keys", "protected salvo " + std::to_string(command.salvoNumber) + " executed without its key " +
                              std::to_string(key) + (keyEntry ? " (entered " + std::to_string(selector + 1) + ")" : ""));
         return;
     }
@@ -557,16 +551,16 @@ void World::checkTake(const std::string& preset, const std::string& input, const
     // The panel sends what its tables say; a change the server has not told
     // it yet can move a name under that number.
     if (shownSource != command.source && !(!panelToldOfSwitcher() && panelNumberOf(preset) == command.source))
-        failKnownOpen("Take truth", [&]{ std::string d; for (size_t k=0;k<state_.SourceList.size();++k) d += state_.SourceList[k] + "=" + (k<state_.SourceListNumbers.size()? std::to_string(state_.SourceListNumbers[k]):"?") + ","; return d + " num=" + std::to_string(state_.NumSources) + " presetsrc=" + std::to_string(state_.Preset.source) + " off=" + std::to_string(state_.Preset.off) + " "; }() + "the Take sent source " + std::to_string(command.source) +
+        fail("Take truth", [&]{ std::string d; for (size_t k=0;k<state_.SourceList.size();++k) d += state_.SourceList[k] + "=" + (k<state_.SourceListNumbers.size()? std::to_string(state_.SourceListNumbers[k]):"?") + ","; return d + " num=" + std::to_string(state_.NumSources) + " presetsrc=" + std::to_string(state_.Preset.source) + " off=" + std::to_string(state_.Preset.off) + " "; }() + "the Take sent source " + std::to_string(command.source) +
                                                    " while the preset showed '" + preset + "'");
     const auto name = controlledName(panel2);
     if (!name || !switcher_->destinationNamed(*name))
-        failKnownOpen("Take truth", "the Take went to destination " + std::to_string(command.destination) +
+        fail("Take truth", "the Take went to destination " + std::to_string(command.destination) +
                                                    " while status panel 2 named none: '" + panel2 + "'");
     else if (switcher_->destinationNamed(*name) != command.destination && command.destination == state_.OutputChannel)
         // Known open: status panel 2 still names the destination controlled
         // before (not drawn again after setup while the link was down).
-        failKnownOpen("Take truth", "the Take went to the controlled destination " +
+        fail("Take truth", "the Take went to the controlled destination " +
                                         std::to_string(command.destination) + " while status panel 2 said '" + panel2 + "'");
     else if (switcher_->destinationNamed(*name) != command.destination)
         fail("Take truth", "the Take went to destination " + std::to_string(command.destination) +
@@ -611,14 +605,14 @@ void World::takeStatusShown(TakeStatus status) {
             // another source since.
             if (take_.active && (take_.source == take_.sourceShownBefore || take_.numberStale ||
                                  take_.sourcesAtTake != switcher_->model().sourceCount()))
-                failKnownOpen("Confirmation truth",
+                fail("Confirmation truth",
                               "\"Take confirmed\" on a report older than the Take, or for a number that stood for "
                               "another source, while the switcher routes another source");
             else
                 // Known open: seen with quick Takes across a switcher link
                 // down and up, and with another operator's route between a
                 // Take and its answer (seed 16, tcp, backup yes).
-                failKnownOpen("Confirmation truth", "\"Take confirmed\" while the switcher has not routed the taken source there (" +
+                fail("Confirmation truth", "\"Take confirmed\" while the switcher has not routed the taken source there (" +
                                                (take_.active ? "source " + std::to_string(take_.source) + " (as " + std::to_string(take_.routedAs) + 
                                                                    (take_.numberStale ? ", stale" : "") + ") to destination " +
                                                                    std::to_string(take_.destination) + ", which has source " +
@@ -645,7 +639,7 @@ void World::takeStatusShown(TakeStatus status) {
     // the taken source is already routed, or comes back routed in a cycle
     // the wait does not count (seeds 8, 23, 26, 28, 29 file; 37 tcp).
     if (clock_.ms() - take_.routedMs > seenWithin)
-        failKnownOpen("Confirmation truth", "\"Take NOT confirmed\" although the taken source was routed " +
+        fail("Confirmation truth", "\"Take NOT confirmed\" although the taken source was routed " +
                                        std::to_string(clock_.ms() - take_.routedMs) + " ms ago");
 }
 
@@ -718,7 +712,7 @@ void World::checkReach() {
     // or not (stepping alone keeps to offered entries); such a preset may
     // stay until the operator or the tables move it.
     if (view_.preset == presetPlacedOnRouted_) return;
-    failKnownOpen("Reach", "the preset shows '" + view_.preset + "', which the selector does not offer" );
+    fail("Reach", "the preset shows '" + view_.preset + "', which the selector does not offer" );
 }
 
 void World::checkBounds() {
@@ -750,7 +744,7 @@ void World::checkAfterEvent() {
                                 ? take_.routedAs == sim::SwitcherModel::NoSource
                                 : switcher_->sourceNamed(view_.input) == take_.source;
     if (view_.takeStatus == TakeStatus::Confirmed && (!showsTaken || view_.inputDimmed))
-        failKnownOpen("Confirmation truth", "\"Take confirmed\" while the Source window shows '" + view_.input + "'" +
+        fail("Confirmation truth", "\"Take confirmed\" while the Source window shows '" + view_.input + "'" +
                                                 (view_.inputDimmed ? " dimmed" : ""));
     checkReach();
     checkSourceTruth(false);
@@ -823,6 +817,12 @@ RunResult World::run() {
                                    std::to_string(state_.Crosspoints[static_cast<std::size_t>(state_.OutputChannel)].Sources[0])
                              : std::string("no record"))
         << " of " << state_.NumSources << " sources\n";
+    if (spec_.mode == LinkMode::Tcp)
+        out << "  connection: socket " << (isTrue(state_.SocketConnected) ? "connected" : "not connected")
+            << ", the server reports the switcher link " << (isTrue(state_.ServerLinkState) ? "up" : "down")
+            << ", set-up " << (isTrue(state_.LinkInitialised) ? "done" : "not done") << ", poll every "
+            << state_.IpPollPeriod << " s, unanswered polls " << state_.UnansweredPolls << ", poll timer "
+            << (view_.timerEnabled(MainTimer::FileCheck) ? "on" : "off") << '\n';
     if (spec_.mode == LinkMode::File) {
         out << "  files in " << ActiveServerPath(state_) << ":";
         std::error_code ec;
@@ -846,8 +846,7 @@ RunResult RunOnce(const RunSpec& runSpec) { return World(runSpec).run(); }
 
 std::string ReplayCommand(const RunSpec& runSpec) {
     return "routelet-simulation --seed " + std::to_string(runSpec.seed) + " --events " + std::to_string(runSpec.events) +
-           " --mode " + modeName(runSpec.mode) + " --backup " + (runSpec.backup ? "yes" : "no") +
-           (runSpec.allChecks ? " --all-checks" : "");
+           " --mode " + modeName(runSpec.mode) + " --backup " + (runSpec.backup ? "yes" : "no");
 }
 
 }  // namespace simulation

@@ -16,9 +16,6 @@ struct RunSpec {
     std::int64_t events = 2000;
     LinkMode mode = LinkMode::Tcp;
     bool backup = false;
-    // Also the checks of faults found and not yet mended (most wait for the
-    // preset to be held by what it names).
-    bool allChecks = false;
     // A failure report lists every event of the run, not only the last ones.
     bool allEvents = false;
 };

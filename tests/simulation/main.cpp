@@ -3,11 +3,9 @@
 // failing run with what is needed to replay it.
 //
 //   routelet-simulation --seed S | --seeds N [--first S]  [--events M]
-//                       [--mode tcp|file|both] [--backup yes|no|both] [--all-checks]
-//                       [--all-events]
+//                       [--mode tcp|file|both] [--backup yes|no|both] [--all-events]
 //
-// --all-checks adds the checks of faults found and not yet mended, which the
-// panel does not pass yet; --all-events lists every event of a failing run.
+// --all-events lists every event of a failing run.
 #include "Run.h"
 
 #include <cstdio>
@@ -23,7 +21,6 @@ struct Options {
     std::int64_t events = 2000;
     std::vector<simulation::LinkMode> modes{simulation::LinkMode::Tcp, simulation::LinkMode::File};
     std::vector<bool> backups{false, true};
-    bool allChecks = false;
     bool allEvents = false;
 };
 
@@ -36,8 +33,8 @@ bool parseNumber(const char* text, std::uint64_t& out) {
 bool parse(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--all-checks" || arg == "--all-events") {
-            (arg == "--all-checks" ? o.allChecks : o.allEvents) = true;
+        if (arg == "--all-events") {
+            o.allEvents = true;
             continue;
         }
         if (i + 1 >= argc) return false;
@@ -76,15 +73,14 @@ int main(int argc, char** argv) {
     if (!parse(argc, argv, options)) {
         std::fprintf(stderr,
                      "usage: routelet-simulation [--seed S | --seeds N [--first S]] [--events M]\n"
-                     "                           [--mode tcp|file|both] [--backup yes|no|both] [--all-checks]\n"
-                     "                           [--all-events]\n");
+                     "                           [--mode tcp|file|both] [--backup yes|no|both] [--all-events]\n");
         return 2;
     }
     long long passed = 0, failed = 0;
     for (std::uint64_t seed = options.first; seed < options.first + options.seeds; ++seed) {
         for (simulation::LinkMode mode : options.modes) {
             for (bool backup : options.backups) {
-                const simulation::RunResult result = simulation::RunOnce({seed, options.events, mode, backup, options.allChecks, options.allEvents});
+                const simulation::RunResult result = simulation::RunOnce({seed, options.events, mode, backup, options.allEvents});
                 if (result.passed) {
                     ++passed;
                     continue;
