@@ -691,6 +691,15 @@ void World::checkSourceTruth(bool demanded) {
         fail(demanded ? "Liveness" : "Source truth",
              "the Source window shows '" + view_.input + "'" + (view_.inputDimmed ? " dimmed" : "") +
                  " while the switcher routes '" + truth + "'" + (healthy ? "" : " (the server is not healthy)"));
+    // With a backup set, status panel 3 says which server is in use.
+    if (spec_.mode == LinkMode::Tcp ? HasTcpBackup(state_) : HasFileBackup(state_)) {
+        const int inUse = spec_.mode == LinkMode::Tcp ? network_->connectedServer() : share_->whichIs(ActiveServerPath(state_));
+        const std::string role = inUse == 0 ? " (main)" : " (backup)";
+        const std::string& panel3 = view_.status[3];
+        if (inUse >= 0 && (panel3.size() < role.size() || panel3.compare(panel3.size() - role.size(), role.size(), role) != 0))
+            fail(demanded ? "Liveness" : "Source truth", "status panel 3 says '" + panel3 + "' while the panel uses the " +
+                                                             (inUse == 0 ? "main" : "backup") + " server");
+    }
     const auto name = controlledName(view_.status[2]);
     if (!name || *name != switcher_->destinationName(controlled()))
         fail(demanded ? "Liveness" : "Source truth",
@@ -706,6 +715,10 @@ void World::checkReach() {
     const std::vector<PresetChoice> choices = PresetChoices(state_);
     // With nothing offered at all the preset names the routed source.
     if (choices.empty()) return;
+    // What the finder and type-to-find offer, the selector reaches.
+    if (choices.back().position > view_.selMax)
+        fail("Reach", "'" + choices.back().name + "' is offered at position " + std::to_string(choices.back().position) +
+                          ", beyond the selector's range of " + std::to_string(view_.selMax));
     for (const PresetChoice& choice : choices)
         if (Switcher::trimmed(choice.name) == shown) return;
     // A display of the routed source also moves the preset onto it, offered
