@@ -487,6 +487,27 @@ private slots:
     // naming the last cycle that read it (not the misses after it, nor the
     // cycle that declared the loss), and regains the colour the panel's logic
     // gives it afterwards.
+    // Over TCP/IP the Source window rests on the names and the map: while
+    // those are awaited it is dimmed; the inhibit map and the salvo events,
+    // which may follow later, do not dim it.
+    void tcpSourceDimsOnlyForTheTablesItShows_data() {
+        QTest::addColumn<int>("pending");
+        QTest::addColumn<bool>("dimmed");
+        QTest::newRow("every table in") << 0 << false;
+        QTest::newRow("inhibit map and salvo events awaited") << (PendingInhibitMap | PendingSalvos) << false;
+        QTest::newRow("crosspoint map awaited") << PendingXptMap << true;
+        QTest::newRow("source names awaited") << PendingSourceNames << true;
+        QTest::newRow("destination names awaited") << PendingDestNames << true;
+    }
+    void tcpSourceDimsOnlyForTheTablesItShows() {
+        QFETCH(int, pending);
+        QFETCH(bool, dimmed);
+        Rig r(Mode::Tcp);
+        r.s.PendingRequests = pending;
+        DrawMainWindow(r.panel);
+        QCOMPARE(r.v.inputDimmed, dimmed);
+    }
+
     void sourceDimsWhileServerLost() {
         Rig r(Mode::File);
         r.clock.clockText = "09:15:02";
