@@ -144,7 +144,8 @@ void SetPresetToSourcePosition(PanelState& s, int position) {
 
 bool RoutedSourceKnown(const PanelState& s) {
     if (!inRange(s.OutputChannel, s.Crosspoints.size())) return false;
-    return !isTrue(s.TcpIpMode) || (s.PendingRequests & PendingXptMap) == 0;
+    if (isTrue(s.TcpIpMode)) return (s.PendingRequests & PendingXptMap) == 0;
+    return s.CrosspointMapRead;
 }
 
 // Before the map came the panel does not know what is routed, and a routed

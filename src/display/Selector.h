@@ -47,7 +47,8 @@ int PresetPosition(const PanelState& s);
 // The preset names the entry at list position p.
 void SetPresetToSourcePosition(PanelState& s, int position);
 // Whether the panel has been told what is routed to the controlled
-// destination (over TCP/IP: this connection's crosspoint map is in).
+// destination (over TCP/IP: this connection's crosspoint map is in; in File
+// Mode: a map has been read).
 bool RoutedSourceKnown(const PanelState& s);
 // The preset names the routed source when the tables have it as an entry;
 // while the routed source is not known yet, the preset is kept to the tables.

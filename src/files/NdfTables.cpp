@@ -144,6 +144,7 @@ Load loadCrosspointsFrom(PanelState& s, ByteFile& file, bool variableFormat, Rer
     auto map = variableFormat ? ReadLxptmap(*bytes, s.NumSources) : ReadFixedXptmap(*bytes, s.NumDestinations);
     if (!map) return Load::Failed;
     s.Crosspoints = std::move(*map);
+    s.CrosspointMapRead = true;
     // The counter of the map actually read: a map caught while the server
     // rewrote it is read again at the next look.
     s.XptMapCounter = bytes->empty() ? *counter : (*bytes)[0];

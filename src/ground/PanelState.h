@@ -163,6 +163,9 @@ struct PanelState {
     VbBool SwitcherLinkOk = False;
     std::uint8_t StatusByte = 0;
     std::uint8_t XptMapCounter = 0;
+    // File Mode: a crosspoint map has been read from the server's files;
+    // until then the map holds start-up records, not the switcher's routes.
+    bool CrosspointMapRead = false;
     std::int64_t MissedCycles = 0;
     // File Mode: a cycle after a loss found the server's switcher link down
     // and left the tables unread; cycles read them all until one has.

@@ -205,13 +205,12 @@ SetupField acceptDestination(Panel& panel, const SetupInput& in, std::optional<s
 }
 
 // The options (hide inhibits) are in effect first: they change what the
-// selector offers.
+// selector offers, and the preset stays an entry it offers whether or not
+// the display below moves it onto the routed source.
 void showControlledDestination(Panel& panel) {
     PanelState& s = panel.state;
-    if (!inFileMode(s) && !isTrue(s.SwitcherLinkOk)) {
-        KeepPresetInTables(s);
-        return;
-    }
+    KeepPresetInTables(s);
+    if (!inFileMode(s) && !isTrue(s.SwitcherLinkOk)) return;
     s.DestinationShown = DestinationReport::Named;
     DisplayCurrentInput(panel, true);
 }

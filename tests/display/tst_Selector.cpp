@@ -65,6 +65,7 @@ struct SelectorRig {
         OutputRec& r = s.Crosspoints[static_cast<std::size_t>(s.OutputChannel)];
         r.Sources[0] = static_cast<std::int16_t>(sourceNumber);
         r.SourceCount = 1;
+        s.CrosspointMapRead = true;  // as a map read in File Mode
     }
     void clicks(const QString& keys) {
         for (QChar c : keys) {

@@ -295,6 +295,43 @@ private slots:
         QCOMPARE(r.s.SourceList[1], name8("CAM 1"));
     }
 
+    // A read that fails after the names leaves the new names in effect: the
+    // display list reaches every one of them and the preset stays an entry
+    // the selector offers (a display list saved for fewer sources, or a
+    // preset on a source it hides, would otherwise leave the preset beyond
+    // the selector's reach).
+    void failedReadAfterTheNamesKeepsThePresetOffered_data() {
+        QTest::addColumn<QString>("missing");
+        QTest::addColumn<QString>("flags");
+        QTest::addColumn<int>("presetBefore");
+        QTest::addColumn<int>("presetAfter");
+        // List order of the small switcher: 3,0,1,2,4,5,6,7 (BARS is 7);
+        // destination 0 is routed from source 1.
+        QTest::newRow("map unreadable, list saved for 4 sources") << "lxptmap.ndf" << "1111" << 7 << 7;
+        QTest::newRow("inhibits unreadable, list saved for 4 sources") << "linhbt.ndf" << "1111" << 7 << 7;
+        QTest::newRow("status unreadable: the destination was displayed") << "Status.ndf" << "1111" << 7 << 1;
+        // No map was ever read: no routed source to go to, the first offered entry.
+        QTest::newRow("map unreadable, preset on a hidden source") << "lxptmap.ndf" << "11111110" << 7 << 3;
+    }
+    void failedReadAfterTheNamesKeepsThePresetOffered() {
+        QFETCH(QString, missing);
+        QFETCH(QString, flags);
+        QFETCH(int, presetBefore);
+        QFETCH(int, presetAfter);
+        Rig r;
+        r.dir.writeSmallSwitcher();
+        r.dir.remove(missing.toStdString());
+        r.s.DisplayListFlags = flags.toStdString();
+        r.s.Preset.source = presetBefore;
+
+        QVERIFY(!ReadServerFiles(r.panel));
+
+        QCOMPARE(r.s.NumSources, 8);
+        QVERIFY(r.s.DisplayListFlags.size() >= 8);
+        QCOMPARE(r.s.Preset.source, presetAfter);
+        QVERIFY(IsOffered(r.s, PresetSourcePosition(r.s)));
+    }
+
     void alphaFileAloneShowsNoMessage() {
         Rig r;
         QVERIFY(!ReadAlphaFile(r.panel));

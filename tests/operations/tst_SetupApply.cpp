@@ -2,6 +2,7 @@
 // they store, read and show, driven by a SetupInput as the dialog gathers it.
 #include "operations/SetupApply.h"
 #include "operations/RefreshCycle.h"
+#include "display/Selector.h"
 #include "files/NetworkFiles.h"
 #include "files/ProgramSettings.h"
 #include "ground/Failover.h"
@@ -255,6 +256,53 @@ private slots:
         QCOMPARE(r.s.OutputChannel, 1);
         QCOMPARE(r.messageTexts(), std::vector<std::string>{StaleDestinationText});
         QVERIFY(r.v.events == std::vector<std::string>{"message:" + DestinationErrorTitle});
+    }
+
+    // Hide inhibits turned on at OK hides the preset's source: the preset
+    // moves to an entry the selector offers, also where the display of the
+    // destination does not place it (the routed source unknown to the
+    // tables, the map still awaited, the switcher link down).
+    void optionsTakeEffectBeforeThePresetIsKept_data() {
+        QTest::addColumn<QString>("situation");
+        QTest::newRow("file mode, routed source not in the tables") << "file";
+        QTest::newRow("tcp/ip, crosspoint map awaited") << "map awaited";
+        QTest::newRow("tcp/ip, switcher link down") << "link down";
+    }
+    void optionsTakeEffectBeforeThePresetIsKept() {
+        QFETCH(QString, situation);
+        Rig r;
+        ServerDir dir;
+        const int inhibited = 5;  // VTR 2
+        if (situation == "file") {
+            dir.writeSmallSwitcher();
+            dir.write("lxptmap.ndf", LxptmapFile(1, {{20}, {2}, {3}, {4}}));
+            dir.write("linhbt.ndf", LinhbtFile(4, 8, "00000100" + std::string(24, '0')));
+            r.readingFiles(dir);
+        } else {
+            r.linkedTcpIp({"OUT 1", "OUT 2"}, {0, 1});
+            r.s.SourceList = {"CAM 1", "CAM 2", "CAM 3", "CAM 4", "VTR 1", "VTR 2"};
+            r.s.SourceListNumbers = {0, 1, 2, 3, 4, 5};
+            r.s.NumSources = 6;
+            r.s.DisplayListFlags = "111111";
+            r.s.InhibitMap.resize(2, 6);
+            r.s.InhibitMap.set(0, inhibited, 1);
+            r.s.Crosspoints.resize(2);
+            if (situation == "map awaited") r.s.PendingRequests = PendingXptMap;
+            if (situation == "link down") r.s.SwitcherLinkOk = False;
+        }
+        r.s.OutputChannel = 0;
+        r.s.HideInhibits = False;
+        r.s.Preset.source = inhibited;
+        QVERIFY(IsOffered(r.s, PresetSourcePosition(r.s)));
+
+        SetupInput in = input(situation == "file" ? false : true, dir.path());
+        in.hideInhibits = true;
+        const SetupOutcome out = ApplySetup(r.panel, in);
+
+        QVERIFY(out.accepted);
+        QCOMPARE(r.s.HideInhibits, True);
+        QVERIFY(r.s.Preset.source != inhibited);
+        QVERIFY(IsOffered(r.s, PresetSourcePosition(r.s)));
     }
 
     // Verify reads another directory's names for the list only: the panel
