@@ -87,6 +87,8 @@ bool IsOffEntry(const PanelState& s, int position) {
            s.SourceList[at(position)] == OffSourceName;
 }
 
+bool SourceListEndsWithOff(const PanelState& s) { return IsOffEntry(s, SourceEntryCount(s) - 1); }
+
 int ListPositionOfSource(const PanelState& s, int source) {
     if (source < 0) return -1;
     const int count = SourceEntryCount(s);
@@ -115,7 +117,7 @@ int PresetSourcePosition(const PanelState& s) {
     if (s.NoSystem) return -1;
     if (s.Preset.off) {
         const int last = SourceEntryCount(s) - 1;
-        return IsOffEntry(s, last) ? last : -1;
+        return SourceListEndsWithOff(s) ? last : -1;
     }
     return ListPositionOfSource(s, s.Preset.source);
 }
@@ -148,12 +150,20 @@ bool RoutedSourceKnown(const PanelState& s) {
     return s.CrosspointMapRead;
 }
 
+namespace {
+// The routed source's list position, or -1 while the panel has not been told
+// what is routed or the tables do not list it.
+int knownRoutedPosition(const PanelState& s) {
+    return RoutedSourceKnown(s) ? ListPositionOfRoutedSource(s, RoutedSourceNumber(s)) : -1;
+}
+}  // namespace
+
 // Before the map came the panel does not know what is routed, and a routed
 // source the tables do not list has no entry: then the preset is kept to
 // the tables (another destination may offer other sources) instead of going
 // onto a guess.
 void SetPresetToRoutedSource(PanelState& s) {
-    const int position = RoutedSourceKnown(s) ? ListPositionOfRoutedSource(s, RoutedSourceNumber(s)) : -1;
+    const int position = knownRoutedPosition(s);
     if (position >= 0)
         SetPresetToSourcePosition(s, position);
     else
@@ -167,7 +177,7 @@ void PadDisplayListToSources(PanelState& s) {
 
 void KeepPresetInTables(PanelState& s) {
     if (s.NoSystem) return;  // the numbers wait for the tables to come back
-    const int routed = RoutedSourceKnown(s) ? ListPositionOfRoutedSource(s, RoutedSourceNumber(s)) : -1;
+    const int routed = knownRoutedPosition(s);
     const int preset = PresetSourcePosition(s);
     if (preset >= 0 && IsOffered(s, preset)) return;
     if (IsOffered(s, routed)) {

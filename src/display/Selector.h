@@ -26,6 +26,9 @@ bool IsOffered(const PanelState& s, int position);
 std::vector<int> OfferedSourcePositions(const PanelState& s);
 // Whether position p is the 1301's "- OFF -" entry that ends the list.
 bool IsOffEntry(const PanelState& s, int position);
+// Whether the source list ends with the 1301's "- OFF -" entry (a 1301 whose
+// type came after its names has none until they come again).
+bool SourceListEndsWithOff(const PanelState& s);
 
 // List position of a (real) source number, or -1 when the tables do not
 // have it.

@@ -20,7 +20,7 @@ long long elapsedMs(const Panel& panel, Clock::TimePoint since) {
 // The 1301's "- OFF -" goes out under a number of its own and may come back
 // as any number from the last source up: all of them mean nothing routed.
 bool meansOff(const PanelState& s, std::int32_t source) {
-    return s.SwitcherType == SwitcherType1301 && source >= s.NumSources - 1 && IsOffEntry(s, SourceEntryCount(s) - 1);
+    return source >= s.NumSources - 1 && SourceListEndsWithOff(s);
 }
 
 bool sameSource(const PanelState& s, std::int32_t a, std::int32_t b) {

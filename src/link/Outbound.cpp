@@ -107,7 +107,7 @@ bool SendCrosspointChange(Panel& panel, std::int32_t destination, std::int32_t s
     // "- OFF -" only when the list ends with that entry: a 1301 whose type
     // came after its names has no such entry, and its last number is a
     // real source.
-    if (source == s.NumSources - 1 && s.SwitcherType == SwitcherType1301 && IsOffEntry(s, SourceEntryCount(s) - 1)) {
+    if (source == s.NumSources - 1 && SourceListEndsWithOff(s)) {
         takeMode = OffSourceTakeMode;
         source = OffSourceNumber;
     }
