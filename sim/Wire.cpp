@@ -1,37 +1,39 @@
 #include "Wire.h"
 
 #include <algorithm>
-#include <string_view>
 
 namespace sim::wire {
 
 namespace {
 
-// The panel's byte helpers take messages as character strings.
-std::string_view asChars(const Bytes& message)
+// Sum of message[1 .. message.size() - trailer), modulo 128.
+std::uint8_t checksumOf(const Bytes& message, std::size_t trailer)
 {
-    return {reinterpret_cast<const char*>(message.data()), message.size()};
+    unsigned sum = 0;
+    for (std::size_t i = 1; i + trailer < message.size(); ++i)
+        sum = (sum + message[i]) % 128;
+    return static_cast<std::uint8_t>(sum);
 }
 
 } // namespace
 
 void appendFourteen(Bytes& out, int n)
 {
-    // The panel refuses a number that does not fit; the server clamps it, so
-    // that a model beyond the range still answers.
-    std::string pair;
-    routelet::AppendNumber14(pair, std::clamp(n, 0, routelet::MaxChannelNumber));
-    out.insert(out.end(), pair.begin(), pair.end());
+    // A number that does not fit is clamped, so that a model beyond the range
+    // still answers.
+    const int value = std::clamp(n, 0, LargestFourteen);
+    out.push_back(static_cast<std::uint8_t>(value % 128));
+    out.push_back(static_cast<std::uint8_t>(value / 128));
 }
 
 int readFourteen(const Bytes& message, std::size_t offset)
 {
-    return routelet::CombineBytes(message.at(offset), message.at(offset + 1));
+    return message.at(offset + 1) * 128 + message.at(offset);
 }
 
 Bytes finish(Bytes message)
 {
-    message.push_back(routelet::CalcChecksum(asChars(message), 0));
+    message.push_back(checksumOf(message, 0));
     message.push_back(EndOfMessage);
     return message;
 }
@@ -41,7 +43,7 @@ bool hasValidFrame(const Bytes& message)
     if (message.size() < 3 || message.back() != EndOfMessage)
         return false;
     // Checksum and end byte are left out of the sum.
-    return routelet::CalcChecksum(asChars(message), 2) == message[message.size() - 2];
+    return checksumOf(message, 2) == message[message.size() - 2];
 }
 
 bool isOneByteMessage(std::uint8_t b)

@@ -1,6 +1,7 @@
-// Byte helpers for the server link as the simulator speaks it. The 14-bit
-// numbers, the checksum and the command-byte test are the panel's own
-// (link/ByteManipulation.h); this file adds what only the server side needs.
+// Byte helpers for the server link as the simulator speaks it. They are
+// written here from the wire format alone and share no code with the panel's
+// own link routines, so that a fault in the panel's encoding or framing shows
+// up as a disagreement between the two ends instead of passing on both.
 //
 // Every message starts with a command byte (bit 7 set). One-byte messages are
 // the command byte alone (F5 poll, F4 link up, F1 link down, F3). All other
@@ -13,8 +14,6 @@
 // (see MessageCutter).
 #pragma once
 
-#include "link/ByteManipulation.h"
-
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -24,8 +23,10 @@ namespace sim::wire {
 
 using Bytes = std::vector<std::uint8_t>;
 
-using routelet::EndOfMessage;
-using routelet::isCommandByte;
+constexpr std::uint8_t EndOfMessage = 0xFF;
+constexpr int LargestFourteen = 16383;
+
+inline bool isCommandByte(std::uint8_t b) { return b >= 0x80; }
 
 // Appends n as two 7-bit bytes, low group first; n is clamped to 0..16383.
 void appendFourteen(Bytes& out, int n);

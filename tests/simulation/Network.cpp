@@ -132,8 +132,41 @@ void Network::panelWrote(int server, const std::string& bytes) {
     }
 }
 
+std::string Network::unusableReason(const Bytes& message) const {
+    const std::uint8_t command = message.front();
+    switch (command) {
+        case msg::Poll:
+        case msg::LinkUp:  // the answer to the server's poll
+        case 0xF3: return "";
+        case 0xF2: return msg::tableRequestMask(message) ? "" : "a table request with a bad frame or length";
+        case 0xEA: return msg::salvoExecute(message) ? "" : "a salvo execute with a bad frame, length or letter";
+        case 0x80: return msg::login(message) ? "" : "a login with a bad frame";
+        case 0x81: return msg::isDeviceAnswer(message) ? "" : "a device answer other than 81 04 01 05 FF";
+        case 0xFE: {
+            const auto change = msg::crosspointChange(message);
+            if (!change) return "a crosspoint change with a bad frame or length";
+            const bool off = change->source == msg::OffSourceOnWire;
+            if (change->mode == msg::TakeModeOff && !off) return "take mode 1024 with a source other than 16383";
+            if (change->mode == msg::TakeModeOff && !switcher_.model().hasOffSource())
+                return "nothing routed asked of a switcher without an OFF entry";
+            if (change->mode == msg::TakeModeSource && off) return "source 16383 with take mode 1028";
+            if (change->mode != msg::TakeModeOff && change->mode != msg::TakeModeSource)
+                return "take mode " + std::to_string(change->mode);
+            return "";
+        }
+        default: return "command byte " + std::to_string(command);
+    }
+}
+
 void Network::handle(int server, const Bytes& message) {
     const std::uint8_t command = message.front();
+    if (const std::string why = unusableReason(message); !why.empty()) {
+        std::string bytes;
+        for (std::uint8_t b : message) bytes += (bytes.empty() ? "" : " ") + std::to_string(b);
+        unusable.push_back(why + " (" + bytes + ")");
+        log_.add(std::string(serverName(server)) + " cannot use the panel's message: " + unusable.back());
+        return;
+    }
     if (command == msg::Poll) {
         if (faultsOn && random_.chance(weather_.missingAnswer)) return;
         send(server, {switcher_.model().linkUp() ? msg::LinkUp : msg::LinkDown});

@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace simulation {
 
@@ -68,6 +69,9 @@ public:
     // Everything the panel wrote on any connection, for the checks of what it sends.
     std::function<void(const std::string&)> onPanelWrote;
     std::function<void(const std::string&)> onServerRouted;  // a command from the panel was carried out
+    // Every message from the panel the server could not use, with the reason;
+    // the checks take them out after each event.
+    std::vector<std::string> unusable;
 
     // Faults.
     void setMood(int server, ServerMood mood);
@@ -108,6 +112,8 @@ private:
 
     // server side
     void handle(int server, const sim::wire::Bytes& message);
+    // Why the server cannot use a message the panel sent, or "" when it can.
+    std::string unusableReason(const sim::wire::Bytes& message) const;
     void send(int server, const sim::wire::Bytes& message, bool mayFault = true);
     void deliver(int server, const std::string& bytes);
     void dropConnection(int server, const std::string& why);

@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "EventLog.h"
 #include "Network.h"
+#include "Offering.h"
 #include "Random.h"
 #include "Scheduler.h"
 #include "Share.h"
@@ -20,7 +21,7 @@
 #include "files/ProgramSettings.h"
 #include "ground/Failover.h"
 #include "ground/Panel.h"
-#include "link/ByteManipulation.h"
+#include "link/ByteManipulation.h"  // the receive buffer's bound, for the bounds check
 #include "link/Connection.h"
 #include "link/RxDrain.h"
 #include "operations/PresetChoices.h"
@@ -115,6 +116,7 @@ private:
     void checkCommandFiles(bool duringTake, std::vector<Sent>* sent);
     void checkAfterEvent();
     void checkReach();
+    void checkOffering();
     void checkSourceTruth(bool demanded);
     void checkBounds();
     void takeStatusShown(TakeStatus status);
@@ -728,7 +730,37 @@ void World::checkReach() {
     fail("Reach", "the preset shows '" + view_.preset + "', which the selector does not offer" );
 }
 
+// The panel's choices in crosspoint mode against the simulation's own rules
+// of offering, over the same tables: an entry dropped is one the operator
+// cannot reach, an entry added one the rules forbid.
+void World::checkOffering() {
+    if (PresetChoiceKindOf(state_) != PresetChoiceKind::Sources) return;
+    const std::vector<OfferedEntry> model = ModelOfferedEntries(state_);
+    const std::vector<PresetChoice> panel = PresetChoices(state_);
+    std::size_t m = 0, p = 0;
+    while (m < model.size() || p < panel.size()) {
+        if (p == panel.size() || (m < model.size() && model[m].position < panel[p].position)) {
+            fail("Offering", "'" + model[m].name + "' at position " + std::to_string(model[m].position) +
+                                 " may be offered but the panel does not offer it");
+            return;
+        }
+        if (m == model.size() || panel[p].position < model[m].position) {
+            fail("Offering", "the panel offers '" + panel[p].name + "' at position " +
+                                 std::to_string(panel[p].position) + ", which may not be offered");
+            return;
+        }
+        ++m;
+        ++p;
+    }
+    // Every offered entry lies within the selector's reach.
+    if (!model.empty() && view_.selMax < model.back().position && view_.preset != texts::NoSystem)
+        fail("Offering", "'" + model.back().name + "' at position " + std::to_string(model.back().position) +
+                             " lies beyond the selector's range of " + std::to_string(view_.selMax));
+}
+
 void World::checkBounds() {
+    for (const std::string& why : network_->unusable) fail("Carried out", "the server could not use " + why);
+    network_->unusable.clear();
     if (RxPending(state_).size() > RxHoldLimit(state_))
         fail("Bounds", "the receive buffer holds " + std::to_string(RxPending(state_).size()) + " undecoded bytes");
     const std::size_t largest = sim::SwitcherModel::MaxChannels + 1;
@@ -760,6 +792,7 @@ void World::checkAfterEvent() {
         fail("Confirmation truth", "\"Take confirmed\" while the Source window shows '" + view_.input + "'" +
                                                 (view_.inputDimmed ? " dimmed" : ""));
     checkReach();
+    checkOffering();
     checkSourceTruth(false);
     checkBounds();
 }
