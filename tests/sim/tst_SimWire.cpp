@@ -59,6 +59,45 @@ private slots:
         QCOMPARE(static_cast<int>(cutter.buffered()), leftOver);
     }
 
+    // The server's own byte routines against the wire format's worked
+    // examples: every 7-bit group and the checksum's wrap.
+    void numbersAndChecksums_data()
+    {
+        QTest::addColumn<QString>("built");
+        QTest::addColumn<QString>("expected");
+        auto fourteen = [](int n) {
+            wire::Bytes out;
+            wire::appendFourteen(out, n);
+            return toHex(out);
+        };
+        QTest::newRow("number below 128") << fourteen(5) << "05 00";
+        QTest::newRow("number 300") << fourteen(300) << "2C 02";
+        QTest::newRow("take mode 1028") << fourteen(1028) << "04 08";
+        QTest::newRow("largest number, the OFF source") << fourteen(16383) << "7F 7F";
+        QTest::newRow("beyond the range is clamped") << fourteen(20000) << "7F 7F";
+        QTest::newRow("checksum of salvo 3's execute") << toHex(wire::finish(hex("EA 64 03 00"))) << "EA 64 03 00 67 FF";
+        QTest::newRow("checksum wraps at 128") << toHex(wire::finish(hex("FC 64 64"))) << "FC 64 64 48 FF";
+        QTest::newRow("no data bytes") << toHex(wire::finish(hex("F2"))) << "F2 00 FF";
+        QTest::newRow("crosspoint change, source 300 to destination 5")
+            << toHex(wire::finish(hex("FE 04 08 2C 02 05 00"))) << "FE 04 08 2C 02 05 00 3F FF";
+    }
+
+    void numbersAndChecksums()
+    {
+        QFETCH(QString, built);
+        QFETCH(QString, expected);
+        QCOMPARE(built, expected);
+    }
+
+    void readsNumbersAndFrames()
+    {
+        QCOMPARE(wire::readFourteen(hex("2C 02"), 0), 300);
+        QCOMPARE(wire::readFourteen(hex("7F 7F"), 0), 16383);
+        QVERIFY(wire::hasValidFrame(hex("EA 64 03 00 67 FF")));
+        QVERIFY(!wire::hasValidFrame(hex("EA 64 03 00 68 FF")));
+        QVERIFY(!wire::hasValidFrame(hex("EA 64 03 00 67")));
+    }
+
     void cutterTakesAMessageSplitAcrossArrivals()
     {
         wire::MessageCutter cutter;
