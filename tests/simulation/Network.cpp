@@ -101,6 +101,7 @@ void Network::attempt(unsigned generation, int server) {
     s.cutter = sim::wire::MessageCutter();
     s.faithful = true;
     s.tablesSent = 0;
+    s.everSent = 0;
     lastArrivalMs_ = clock_.ms();
     faithfulSinceMs_ = clock_.ms();
     log_.add(std::string(serverName(server)) + " accepts the connection");
@@ -226,6 +227,13 @@ void Network::tableReply(int server, int mask, bool asked) {
     if (!wasComplete && (s.tablesSent & EveryTable) == EveryTable) tablesCompleteMs_ = clock_.ms();
 }
 
+bool Network::routedSourceReachable() const {
+    const int server = connectedServer();
+    if (server < 0 || servers_[server].mood == ServerMood::Silent || !switcher_.model().linkUp()) return false;
+    constexpr int sourceWindowTables = msg::WantSourceNames | msg::WantCrosspointMap;
+    return (servers_[server].everSent & sourceWindowTables) == sourceWindowTables;
+}
+
 bool Network::tablesComplete() const {
     const int server = connectedServer();
     return server >= 0 && (servers_[server].tablesSent & EveryTable) == EveryTable;
@@ -248,6 +256,11 @@ void Network::send(int server, const Bytes& message, bool mayFault) {
         log_.add(std::string(serverName(server)) + " sends " + std::to_string(length) + " bytes of garbage");
         deliver(server, garbage);
     }
+    // What the panel may know of the routed source from what was sent: the
+    // source names, and a map or a take (whole tables or news).
+    Server& s = servers_[server];
+    if (message.size() > 1 && message[0] == 0xFC && message[1] == msg::SourceTable) s.everSent |= msg::WantSourceNames;
+    if (!message.empty() && (message[0] == 0xF6 || message[0] == 0xFE)) s.everSent |= msg::WantCrosspointMap;
     deliver(server, asText(message));
     if (mayFault && faultsOn && random_.chance(weather_.duplicate)) deliver(server, asText(message));
 }

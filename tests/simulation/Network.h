@@ -93,6 +93,10 @@ public:
     // Whether the connected server has sent every table since the connection
     // began, and since when.
     bool tablesComplete() const;
+    // Whether the panel can know what is routed: connected to a server that
+    // answers, whose switcher link is up, and that has sent the source names
+    // and the crosspoint map on this connection.
+    bool routedSourceReachable() const;
     std::int64_t tablesCompleteSinceMs() const { return tablesCompleteMs_; }
 
 private:
@@ -103,6 +107,7 @@ private:
         bool faithful = true;  // every change since the connection began was sent
         sim::wire::MessageCutter cutter;
         int tablesSent = 0;  // table request bits (and 1 for the type) sent on this connection
+        int everSent = 0;    // the same, not cleared when the panel asks again
     };
 
     // socket side

@@ -117,6 +117,7 @@ private:
     void checkAfterEvent();
     void checkReach();
     void checkOffering();
+    void checkDimming();
     void checkSourceTruth(bool demanded);
     void checkBounds();
     void takeStatusShown(TakeStatus status);
@@ -178,6 +179,7 @@ private:
     std::optional<std::pair<PresetChoiceKind, std::vector<PresetChoice>>> finder_;
     std::string presetPlacedOnRouted_;
     TakeStatus labelShown_ = TakeStatus::None;  // a preset not offered, shown as the routed source
+    std::optional<std::int64_t> unreachableSinceMs_;  // since when the panel cannot know the routed source
 };
 
 World::World(const RunSpec& runSpec)
@@ -730,6 +732,29 @@ void World::checkReach() {
     fail("Reach", "the preset shows '" + view_.preset + "', which the selector does not offer" );
 }
 
+// While the panel cannot have been told what is routed over TCP/IP (no
+// connection, a silent server, the switcher's link down, the names or the map
+// not sent), the Source window may keep the last source it knew only dimmed,
+// once the panel's time-out has had its time.
+void World::checkDimming() {
+    if (spec_.mode != LinkMode::Tcp) return;
+    const bool reachable = network_->routedSourceReachable();
+    const std::int64_t bound = (static_cast<std::int64_t>(state_.IpTimeOut) + 3) * state_.IpPollPeriod * 1000 +
+                               4 * weather_.longestLatencyMs + 100;
+    if (reachable) {
+        unreachableSinceMs_.reset();
+        return;
+    }
+    if (!unreachableSinceMs_) unreachableSinceMs_ = clock_.ms();
+    if (clock_.ms() - *unreachableSinceMs_ <= bound) return;
+    if (salvoModeShown() || resultShowing() || view_.inputDimmed) return;
+    const std::string shown = Switcher::trimmed(view_.input);
+    if (shown.empty() || view_.input == texts::NoSystem) return;
+    fail("Dimming", "the Source window shows '" + view_.input + "' undimmed " +
+                        std::to_string(clock_.ms() - *unreachableSinceMs_) +
+                        " ms after the panel could last be told what is routed");
+}
+
 // The panel's choices in crosspoint mode against the simulation's own rules
 // of offering, over the same tables: an entry dropped is one the operator
 // cannot reach, an entry added one the rules forbid.
@@ -793,6 +818,7 @@ void World::checkAfterEvent() {
                                                 (view_.inputDimmed ? " dimmed" : ""));
     checkReach();
     checkOffering();
+    checkDimming();
     checkSourceTruth(false);
     checkBounds();
 }
