@@ -1,6 +1,7 @@
 #include "dialogs/DisplayListDialog.h"
 
 #include "dialogs/AccessibleNames.h"
+#include "dialogs/DialogText.h"
 #include "operations/DisplayListApply.h"
 
 #include <QGridLayout>
@@ -46,7 +47,7 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& captio
 }
 
 QTreeWidgetItem* makeItem(const DisplayListRow& row) {
-    return new QTreeWidgetItem(QStringList{QString::fromLatin1(row.text), QString::fromLatin1(row.key)});
+    return new QTreeWidgetItem(QStringList{toQt(row.text), toQt(row.key)});
 }
 
 void fill(QTreeWidget* view, const std::vector<DisplayListRow>& rows) {

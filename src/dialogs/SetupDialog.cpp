@@ -359,11 +359,15 @@ void SetupDialog::setDestinations(std::vector<DestinationEntry> entries) {
 }
 
 // The destinations of the tables the panel runs on, with the destination
-// under control selected; nothing is chosen until the operator chooses.
+// under control selected; nothing is chosen until the operator chooses. While
+// the panel controls no destination no entry is selected: OK without a
+// choice keeps it controlling none.
 void SetupDialog::listCurrentDestinations() {
     PanelState& s = panel_.state;
     setDestinations(ActivationDestinations(s));
     selectDestination(s.OutputChannel);
+    if (s.NoControlledDestination && !destinations_.empty() && destinations_.front().isDestination())
+        cmboOutputSelect_->setCurrentIndex(-1);
     listDescribesOtherTables_ = false;
     destinationChosen_ = false;
 }

@@ -52,26 +52,35 @@ bool linkedDestinationName(const PanelState& s, const OutputRec& r, std::string&
     return true;
 }
 
-std::string unknownSourceText(int source) { return "Ch. " + std::to_string(static_cast<long long>(source) + 1); }
+// A number the tables do not list; a negative one names no channel at all.
+std::string unknownSourceText(int source) {
+    return source < 0 ? std::string() : "Ch. " + std::to_string(static_cast<long long>(source) + 1);
+}
+
+// No source to show: the window stays empty, dimmed, and says why.
+SourceWindow noSourceWindow(const PanelState& s, const char* why) {
+    return {std::string(), s.CurrentColor, true, why, NoEntry};
+}
 
 // The Source window in crosspoint mode: the routed source, dimmed while the
-// switcher's state does not confirm it.
+// switcher's state does not confirm it. A last known source is shown only
+// when the switcher's state reported one for this destination.
 SourceWindow routedSourceWindow(const Panel& panel) {
     const PanelState& s = panel.state;
+    if (s.NoControlledDestination) return noSourceWindow(s, "No destination controlled");
+    if (!RoutedSourceReported(s)) return noSourceWindow(s, "No source reported for the destination yet");
     SourceWindow w;
     w.color = s.CurrentColor;
-    const int routed = RoutedSourceNumber(s);
+    const OutputRec& r = s.Crosspoints[at(s.OutputChannel)];
+    const int routed = r.Sources[0];
     bool known = true;
-    if (routed != NoEntry) {
-        const OutputRec& r = s.Crosspoints[at(s.OutputChannel)];
-        if (r.SourceCount > 0 && r.LinkedCount == r.SourceCount) {
-            known = linkedDestinationName(s, r, w.text);
-        } else {
-            const int position = ListPositionOfRoutedSource(s, routed);
-            known = position >= 0;
-            w.text = known ? sourceEntryName(s, position) : unknownSourceText(routed);
-            if (known) w.confirmedSource = routed;
-        }
+    if (r.SourceCount > 0 && r.LinkedCount == r.SourceCount) {
+        known = linkedDestinationName(s, r, w.text);
+    } else {
+        const int position = ListPositionOfRoutedSource(s, routed);
+        known = position >= 0;
+        w.text = known ? sourceEntryName(s, position) : unknownSourceText(routed);
+        if (known) w.confirmedSource = routed;
     }
     if (!known) {
         w.dimmed = true;
@@ -152,7 +161,7 @@ bool controlledDestinationName(const PanelState& s, std::string& name) {
 // The name is looked up by number in the tables held; while they are away
 // the name last found for the same destination stands.
 std::string destinationPanelText(PanelState& s) {
-    if (s.DestinationShown == DestinationReport::None) return texts::DestControlledNone;
+    if (s.DestinationShown == DestinationReport::None || s.NoControlledDestination) return texts::DestControlledNone;
     std::string name;
     if (s.DestinationShown == DestinationReport::Named && controlledDestinationName(s, name)) {
         s.LastDestinationName = name;
@@ -232,7 +241,7 @@ bool ConnectingOrConnected(const PanelState& s) {
 }
 
 bool ControlledDestinationNamed(const PanelState& s) {
-    if (s.DestinationShown != DestinationReport::Named) return false;
+    if (s.DestinationShown != DestinationReport::Named || s.NoControlledDestination) return false;
     std::string name;
     return controlledDestinationName(s, name) || s.LastDestinationNumber == s.OutputChannel;
 }

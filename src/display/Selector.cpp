@@ -109,8 +109,13 @@ int ListPositionOfRoutedSource(const PanelState& s, int source) {
 }
 
 int RoutedSourceNumber(const PanelState& s) {
-    if (!inRange(s.OutputChannel, s.Crosspoints.size())) return NoEntry;
+    if (s.NoControlledDestination || !inRange(s.OutputChannel, s.Crosspoints.size())) return NoEntry;
     return s.Crosspoints[at(s.OutputChannel)].Sources[0];
+}
+
+bool RoutedSourceReported(const PanelState& s) {
+    return !s.NoControlledDestination && inRange(s.OutputChannel, s.Crosspoints.size()) &&
+           s.Crosspoints[at(s.OutputChannel)].Reported;
 }
 
 int PresetSourcePosition(const PanelState& s) {
@@ -145,7 +150,7 @@ void SetPresetToSourcePosition(PanelState& s, int position) {
 }
 
 bool RoutedSourceKnown(const PanelState& s) {
-    if (!inRange(s.OutputChannel, s.Crosspoints.size())) return false;
+    if (!RoutedSourceReported(s)) return false;
     if (isTrue(s.TcpIpMode)) return (s.PendingRequests & PendingXptMap) == 0;
     return s.CrosspointMapRead;
 }

@@ -36,8 +36,12 @@ int ListPositionOfSource(const PanelState& s, int source);
 // List position of the source routed as `source` to a destination: on a
 // 1301 every number from the last source up means "- OFF -". -1 when unknown.
 int ListPositionOfRoutedSource(const PanelState& s, int source);
-// The source routed to the controlled destination, or NoEntry.
+// The source routed to the controlled destination, or NoEntry (none
+// controlled, or no record for it).
 int RoutedSourceNumber(const PanelState& s);
+// Whether the switcher's state has reported what is routed to the
+// controlled destination (now or on an earlier connection).
+bool RoutedSourceReported(const PanelState& s);
 
 // List position of the preset in crosspoint mode, or -1 when the preset is
 // not an entry of the current tables (or the panel holds none).

@@ -178,6 +178,7 @@ std::optional<std::vector<OutputRec>> ReadLxptmap(ByteView bytes, std::int32_t n
         if (!routed || *routed < 0 || *routed > MaxRoutedPerRecord) return std::nullopt;
         if (!in.has(static_cast<std::size_t>(*routed) * 2)) return std::nullopt;
         rec.SourceCount = static_cast<std::uint8_t>(*routed);
+        rec.Reported = true;
         for (int j = 0; j < *routed; ++j) rec.Sources[j] = in.integerUnchecked();
         if (*routed == 0) rec.Sources[0] = nothingRouted;
     }
@@ -188,7 +189,12 @@ std::optional<std::vector<OutputRec>> ReadFixedXptmap(ByteView bytes, std::int32
     if (bytes.size() < FixedXptmapSize) return std::nullopt;
     if (numDestinations < FixedChannels || numDestinations > INT16_MAX) return std::nullopt;
     std::vector<OutputRec> map(static_cast<std::size_t>(numDestinations));
-    for (int i = 0; i < FixedChannels; ++i) map[static_cast<std::size_t>(i)].Sources[0] = bytes[1 + static_cast<std::size_t>(i)];
+    // Destinations beyond the fixed map's 256 are not described by it.
+    for (int i = 0; i < FixedChannels; ++i) {
+        OutputRec& rec = map[static_cast<std::size_t>(i)];
+        rec.Sources[0] = bytes[1 + static_cast<std::size_t>(i)];
+        rec.Reported = true;
+    }
     return map;
 }
 

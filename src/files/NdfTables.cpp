@@ -334,8 +334,8 @@ bool RebuildSourcePositions(PanelState& s) {
 }
 
 std::optional<int> FindRoutedSourcePosition(const PanelState& s) {
-    if (s.OutputChannel < 0) throw std::out_of_range("output channel");
-    const std::int16_t routed = s.Crosspoints.at(static_cast<std::size_t>(s.OutputChannel)).Sources[0];
+    if (!inRange(s.OutputChannel, s.Crosspoints.size())) return std::nullopt;
+    const std::int16_t routed = s.Crosspoints[static_cast<std::size_t>(s.OutputChannel)].Sources[0];
     const auto count = std::min<std::size_t>(static_cast<std::size_t>(std::max(s.NumSources, 0)), s.SourceListNumbers.size());
     for (std::size_t k = 0; k < count; ++k)
         if (s.SourceListNumbers[k] == routed) return static_cast<int>(k);

@@ -62,8 +62,9 @@ Load LoadStatus(PanelState& s, Reread when);
 bool RebuildSourcePositions(PanelState& s);
 
 // The first source-list position whose number is the source routed to
-// OutputChannel (entry 0 of its record), or nothing. Throws std::out_of_range
-// when the crosspoint map holds no record for OutputChannel.
+// OutputChannel (entry 0 of its record), or nothing; nothing as well when
+// the crosspoint map holds no record for OutputChannel (a map shorter than
+// the destination table describes fewer destinations, not a broken cycle).
 std::optional<int> FindRoutedSourcePosition(const PanelState& s);
 
 // The first or the last destination-list position of OutputChannel.

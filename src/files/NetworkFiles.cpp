@@ -42,22 +42,22 @@ bool failRead(Panel& panel, ReadStep step) {
 
 enum class Checked { Valid, Invalid, LoginFailed };
 
-// The controlled destination must exist and be in use. An invalid one falls
-// back to destination 0 before the operator is sent through login and setup,
-// so that the destination chosen in setup is the one that stays.
+// The controlled destination must exist and be in use. An invalid one is not
+// controlled (and not replaced by another) before the operator is sent
+// through login and setup: only a destination chosen in setup is controlled
+// then. While setup itself reads the files, its own destination step decides,
+// without a second setup.
 Checked checkOutputChannel(Panel& panel) {
     PanelState& s = panel.state;
-    if (s.OutputChannel > s.NumDestinations - 1) {
-        const long long configured = s.OutputChannel + 1LL;
-        FallBackToFirstDestination(s);
-        if (!isTrue(s.SetupOpen) && !RunChannelErrorSequence(panel, configured)) return Checked::LoginFailed;
+    if (DestinationInUse(s, s.OutputChannel)) {
+        ControlDestination(s, s.OutputChannel);
+        return Checked::Valid;
     }
-    const auto position = ndf::FindFirstDestPosition(s);
-    if (position && s.DestList.at(static_cast<std::size_t>(*position)) == ChannelPlaceholder) {
-        const long long configured = s.OutputChannel + 1LL;
-        FallBackToFirstDestination(s);
-        if (!RunChannelErrorSequence(panel, configured)) return Checked::LoginFailed;
-    }
+    ControlNoDestination(s);
+    s.WithdrawnChannelToReport = 0;
+    if (isTrue(s.SetupOpen)) return Checked::Valid;
+    DrawMainWindow(panel);
+    if (!RunChannelErrorSequence(panel, s.OutputChannel + 1LL)) return Checked::LoginFailed;
     return Checked::Valid;
 }
 

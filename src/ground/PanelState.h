@@ -73,6 +73,11 @@ struct OutputRec {
     std::int16_t LinkedLevels[MaxLinked] = {};
     std::int16_t LinkedExtras[MaxLinked] = {};
     std::uint8_t LinkedCount = 0;
+    // The switcher's state has described this destination (a crosspoint
+    // map or take message, a map file read). A record that only came with a
+    // larger destination table, or before any map, holds no source anybody
+    // reported.
+    bool Reported = false;
 };
 
 // The wait for the switcher to show a Take carried out, and whether the
@@ -207,6 +212,14 @@ struct PanelState {
     // for status panel 2 while the tables are away (a dropped connection).
     std::string LastDestinationName;
     std::int32_t LastDestinationNumber = NoEntry;
+    // The controlled destination was found withdrawn (beyond the destination
+    // table, or named as not in use) and no valid one has been chosen or
+    // found since: the panel controls none. OutputChannel keeps the
+    // configured destination, which is what is saved.
+    bool NoControlledDestination = false;
+    // A destination withdrawn while the panel ran, as the 1-based channel
+    // the next main-timer tick reports with "Channel Error"; 0 for none.
+    std::int32_t WithdrawnChannelToReport = 0;
     // File Mode: the server was declared lost; panel 3 says "No Server
     // Detected " until a cycle completes or another directory is used.
     bool ServerLossShown = false;

@@ -63,6 +63,8 @@ void resetLinkState(PanelState& s) {
     s.PendingRequests = PendingAll;
     s.LinkInitialised = False;
     s.UnansweredPolls = 0;
+    // The next connection's set-up checks the destination afresh.
+    s.WithdrawnChannelToReport = 0;
 }
 
 enum class ControlledStatus { Keep, Clear };
@@ -81,19 +83,20 @@ void tearDownConnection(Panel& panel, const char* why, ControlledStatus controll
     closePasswordPromptIfOpen(panel);
 }
 
-// The controlled destination's own name marks it as not in use.
-bool controlledDestinationIsPlaceholder(const PanelState& s) {
-    const std::int16_t position = valueAt(s.DestPosition, s.OutputChannel, std::int16_t{-1});
-    return valueAt(s.DestList, position) == ChannelPlaceholder;
-}
-
-// Tells the operator the output channel is invalid and sends them through
-// login and setup. False when the login failed.
-bool reportInvalidChannel(Panel& panel) {
+// The configured destination, checked against this connection's tables:
+// one beyond them or not in use is not controlled (nor replaced by another)
+// while the operator is sent through login and setup; only a destination
+// chosen there is controlled afterwards. False when the login failed.
+bool checkControlledDestination(Panel& panel) {
     PanelState& s = panel.state;
-    const long long channel = static_cast<long long>(s.OutputChannel) + 1;
-    FallBackToFirstDestination(s);
-    return RunChannelErrorSequence(panel, channel);
+    s.WithdrawnChannelToReport = 0;
+    if (DestinationInUse(s, s.OutputChannel)) {
+        ControlDestination(s, s.OutputChannel);
+        return true;
+    }
+    ControlNoDestination(s);
+    DrawMainWindow(panel);
+    return RunChannelErrorSequence(panel, static_cast<long long>(s.OutputChannel) + 1);
 }
 
 // The once-per-connection set-up after every table has arrived. False when
@@ -102,12 +105,8 @@ bool reportInvalidChannel(Panel& panel) {
 bool runLinkSetUp(Panel& panel) {
     PanelState& s = panel.state;
     s.LinkInitialised = True;
-    if (s.OutputChannel > s.NumDestinations - 1 && !reportInvalidChannel(panel)) return false;
+    if (!checkControlledDestination(panel)) return false;
     if (!isTrue(s.LinkInitialised)) return false;
-    if (controlledDestinationIsPlaceholder(s)) {
-        if (!reportInvalidChannel(panel)) return false;
-        if (!isTrue(s.LinkInitialised)) return false;
-    }
     if (isFalse(s.SalvoMode))
         DisplayCurrentInput(panel, true);
     else
@@ -339,6 +338,7 @@ void TcpPollTick(Panel& panel) {
         const PanelState& s = panel.state;
         if (attemptInsteadOfPoll(panel)) return;
         if (s.PendingRequests == 0 && isFalse(s.LinkInitialised) && !runLinkSetUp(panel)) return;
+        if (isTrue(s.LinkInitialised) && ReportWithdrawnDestination(panel) && !isTrue(s.LinkInitialised)) return;
         retryTableRequests(panel);
         pollOrTimeOut(panel);
     });

@@ -54,7 +54,9 @@ void applyTake(Panel& panel, const std::string& message) {
     PanelState& s = panel.state;
     const std::int32_t source = m.number(3);
     const std::int32_t destination = m.number(5);
-    entry(s.Crosspoints, destination).Sources[0] = static_cast<std::int16_t>(source);
+    OutputRec& rec = entry(s.Crosspoints, destination);
+    rec.Sources[0] = static_cast<std::int16_t>(source);
+    rec.Reported = true;
     ReportRoutedSource(panel, destination, source);
 }
 

@@ -36,6 +36,7 @@ long long readDestinationBlock(const MessageReader& m, std::size_t at, const Map
     const std::int32_t entries = m.number(at);
     if (entries > MaxEntriesPerDestination) return -1;
     rec.SourceCount = static_cast<std::uint8_t>(entries);
+    rec.Reported = true;
     if (entries == 0) rec.Sources[0] = static_cast<std::int16_t>(numSources - 1);
     rec.EntryStatus = m.byte(at + 2);
     std::size_t pos = at + 3;

@@ -5,6 +5,7 @@
 //   N × [L name bytes, number (2 bytes)], checksum, 255
 #include "link/Inbound.h"
 
+#include "display/ChannelError.h"
 #include "display/FirstSalvo.h"
 #include "display/MainWindowDrawing.h"
 #include "display/Selector.h"
@@ -100,10 +101,16 @@ void applyDestinations(Panel& panel, NameTable& t, std::int32_t count) {
     s.NumDestinations = count;
     s.Crosspoints.resize(static_cast<std::size_t>(count));
     clearPending(s, PendingDestNames);
-    // An output channel outside the new table ends here; the initial display
-    // reports it.
-    s.DestIndex = entry(s.DestPosition, s.OutputChannel);
     s.DestinationShown = DestinationReport::Named;
+    // A controlled destination the new table withdraws is not controlled any
+    // more: after this connection's set-up the next tick reports it; before
+    // it, the set-up does.
+    if (isTrue(s.LinkInitialised))
+        CheckControlledDestinationStillInUse(s);
+    else if (!DestinationInUse(s, s.OutputChannel))
+        ControlNoDestination(s);
+    // An output channel outside the new table ends here.
+    s.DestIndex = entry(s.DestPosition, s.OutputChannel);
 }
 
 void applySalvos(Panel& panel, NameTable& t, std::int32_t count) {

@@ -16,6 +16,15 @@ std::int32_t usableDestinations(const PanelState& s) {
     return static_cast<std::int32_t>(std::max<std::int64_t>(0, std::min({std::int64_t{s.NumDestinations}, names, numbers})));
 }
 
+// A name beginning with "{" marks a destination that is not in use, and a
+// number beyond the destination count names none: neither is offered, as
+// the panel never controls either.
+bool notInUse(const PanelState& s, std::int32_t position) {
+    const std::string& name = s.DestList[static_cast<std::size_t>(position)];
+    const std::int32_t number = s.DestListNumbers[static_cast<std::size_t>(position)];
+    return (!name.empty() && name.front() == '{') || number < 0 || number > s.NumDestinations - 1;
+}
+
 DestinationEntry entryAt(const PanelState& s, std::int32_t position) {
     const std::int32_t number = s.DestListNumbers[static_cast<std::size_t>(position)];
     return {DestinationEntryText(s.DestList[static_cast<std::size_t>(position)], number), position, number};
@@ -54,7 +63,8 @@ std::vector<DestinationEntry> ActivationDestinations(PanelState& s) {
     }
     const std::int32_t count = usableDestinations(s);
     entries.reserve(static_cast<std::size_t>(count));
-    for (std::int32_t i = 0; i < count; ++i) entries.push_back(entryAt(s, i));
+    for (std::int32_t i = 0; i < count; ++i)
+        if (!notInUse(s, i)) entries.push_back(entryAt(s, i));
     return entries;
 }
 
@@ -62,8 +72,7 @@ std::vector<DestinationEntry> VerifiedDestinations(PanelState& s) {
     std::vector<DestinationEntry> entries;
     const std::int32_t count = usableDestinations(s);
     for (std::int32_t i = 0; i < count; ++i) {
-        const std::string& name = s.DestList[static_cast<std::size_t>(i)];
-        if (!name.empty() && name.front() == '{') continue;
+        if (notInUse(s, i)) continue;
         entries.push_back(entryAt(s, i));
         if (entries.back().number == s.OutputChannel) s.SetupOutput = i;
     }

@@ -26,8 +26,9 @@ inline const std::string NotConnectedEntry = "Not Connected";
 // "MIC 1   (ch 3)" for destination number 2 named "MIC 1".
 std::string DestinationEntryText(const std::string& name, std::int32_t number);
 
-// The list as the dialog opens: every destination while the link is up or the
-// TCP/IP tables have been shown, else the single entry "Not Connected" (and
+// The list as the dialog opens: every destination in use (names beginning
+// with "{" left out) while the link is up or the TCP/IP tables have been
+// shown, else the single entry "Not Connected" (and
 // SetupOutput becomes 0). Tables that stand in for a switcher link that is
 // down ("NoSystem") name no destination: they give "Not Connected" too.
 std::vector<DestinationEntry> ActivationDestinations(PanelState& s);

@@ -1,5 +1,6 @@
 #include "operations/RefreshCycle.h"
 
+#include "display/ChannelError.h"
 #include "display/MainWindowDrawing.h"
 #include "display/Selector.h"
 #include "display/TakeConfirmation.h"
@@ -54,10 +55,10 @@ bool takeNewNames(Panel& panel) {
     const bool numbersValid = ndf::RebuildSourcePositions(s);
     if (!numbersValid) TraceCycleProblem("names: a source number outside the source list");
     if (const auto d = ndf::FindFirstDestPosition(s)) s.DestIndex = *d;
-    s.NoSystem = false;
     s.DestinationShown = DestinationReport::Named;
     PadDisplayListToSources(s);
     KeepPresetInTables(s);
+    CheckControlledDestinationStillInUse(s);
     return numbersValid;
 }
 
@@ -121,6 +122,19 @@ Cycle readChangedFiles(Panel& panel) {
     return cycle;
 }
 
+// "NoSystem" (a start-up without the server's tables) gives way only to a
+// cycle that completed with the tables read: names read by a cycle that then
+// missed a file are not shown as the switcher's, and a cycle that found the
+// server's switcher link down read no tables.
+void showTablesAfterNoSystem(PanelState& s) {
+    if (!s.NoSystem || s.TablesUnreadAfterLoss) return;
+    s.NoSystem = false;
+    s.DestinationShown = DestinationReport::Named;
+    PadDisplayListToSources(s);
+    SetPresetToRoutedSource(s);
+    CheckControlledDestinationStillInUse(s);
+}
+
 void completeCycle(Panel& panel) {
     PanelState& s = panel.state;
     TraceServerBack(isTrue(s.ServerLost));
@@ -129,6 +143,7 @@ void completeCycle(Panel& panel) {
     s.ServerLost = False;
     s.ServerLossShown = false;
     s.FilesFailedOver = false;
+    showTablesAfterNoSystem(s);
 }
 
 // The link to the directory in use is down: panels 1 and 2 say "NC"; panel 3
@@ -189,6 +204,9 @@ void FileModeTick(Panel& panel) {
     case Cycle::Ended: break;
     }
     DrawMainWindow(panel);
+    // A controlled destination the new names withdrew is reported as
+    // start-up reports it, once the window shows the panel controlling none.
+    ReportWithdrawnDestination(panel);
 }
 
 void ReturnToMainDirectory(Panel& panel) {

@@ -1,5 +1,6 @@
 #include "operations/SetupApply.h"
 
+#include "display/ChannelError.h"
 #include "display/MainWindowDrawing.h"
 #include "display/Selector.h"
 #include "files/Config.h"
@@ -126,6 +127,7 @@ struct DirectoryInUse {
     ServerRole activeServer;
     bool filesFailedOver;
     std::int32_t outputChannel;
+    bool noControlledDestination;
 };
 
 void keepDirectoryInUse(Panel& panel, const DirectoryInUse& before) {
@@ -135,6 +137,7 @@ void keepDirectoryInUse(Panel& panel, const DirectoryInUse& before) {
     s.ActiveServer = before.activeServer;
     s.FilesFailedOver = before.filesFailedOver;
     s.OutputChannel = before.outputChannel;
+    s.NoControlledDestination = before.noControlledDestination;
     s.SwitcherLinkOk = False;
     s.LinkShown = LinkReport::NotConnected;
     s.DestinationShown = DestinationReport::NotConnected;
@@ -152,7 +155,7 @@ bool directoryOffersDestination(const std::string& directory, std::int32_t numbe
     probe.ServerPath = directory;
     if (!LoadNamesQuietly(probe)) return false;
     probe.SwitcherLinkOk = True;  // the names just read are that directory's
-    return DestinationPosition(probe, number).has_value();
+    return DestinationInUse(probe, number);
 }
 
 // The reader checks the controlled destination against the new tables; it is
@@ -163,7 +166,8 @@ bool directoryOffersDestination(const std::string& directory, std::int32_t numbe
 // error and move the destination, and the destination step refuses it anyway.
 bool readChosenServerFiles(Panel& panel, const SetupInput& in) {
     PanelState& s = panel.state;
-    const DirectoryInUse before{s.ServerPath, s.ActiveServer, s.FilesFailedOver, s.OutputChannel};
+    const DirectoryInUse before{s.ServerPath, s.ActiveServer, s.FilesFailedOver, s.OutputChannel,
+                                s.NoControlledDestination};
     s.ServerPath = in.serverPath;
     ApplyFailover(s, FailoverEvent::ConnectRequested, SwitchReason::ConnectRequested);  // the main directory first
     s.FilesFailedOver = false;
@@ -176,6 +180,12 @@ bool readChosenServerFiles(Panel& panel, const SetupInput& in) {
     }
     s.TimeOutCycles = computeTimeOutCycles(s.RefreshRate, s.TimeOut);
     return true;
+}
+
+// The position of a destination the tables hold and use: what the
+// destination list offers, and the only destinations the panel controls.
+std::optional<std::int32_t> destinationOffered(const PanelState& s, std::int32_t number) {
+    return DestinationInUse(s, number) ? DestinationPosition(s, number) : std::nullopt;
 }
 
 // The chosen entry names a destination by its number; its position is looked
@@ -194,12 +204,12 @@ SetupField acceptDestination(Panel& panel, const SetupInput& in, std::optional<s
         if (const auto position = DestinationPosition(s, s.OutputChannel)) s.DestIndex = *position;
         return SetupField::None;
     }
-    const auto position = inFileMode(s) ? DestinationPosition(s, *in.destination) : offeredAtOk;
+    const auto position = inFileMode(s) ? destinationOffered(s, *in.destination) : offeredAtOk;
     if (!position) {
         panel.view.messageBox(StaleDestinationText, DestinationErrorTitle, MsgIcon::Exclamation);
         return SetupField::Destination;
     }
-    s.OutputChannel = *in.destination;
+    ControlDestination(s, *in.destination);
     if (const auto now = DestinationPosition(s, *in.destination)) s.DestIndex = *now;
     return SetupField::None;
 }
@@ -239,7 +249,7 @@ void programMainTimer(Panel& panel) {
 SetupOutcome ApplySetup(Panel& panel, const SetupInput& in) {
     PanelState& s = panel.state;
     SetupOutcome outcome;
-    const auto offeredAtOk = in.destination ? DestinationPosition(s, *in.destination) : std::nullopt;
+    const auto offeredAtOk = in.destination ? destinationOffered(s, *in.destination) : std::nullopt;
     if (in.tcpIpMode) {
         // Checked first, so a refused password leaves every setting as it was.
         if (!AcceptStorablePassword(panel.view, in.ipPassword, PasswordKind::Ip)) return refuse(SetupField::IpPassword);

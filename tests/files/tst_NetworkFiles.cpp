@@ -1,5 +1,6 @@
 #include "ground/PanelState.h"
 #include "display/MainWindowDrawing.h"
+#include "display/ChannelError.h"
 #include "files/NetworkFiles.h"
 #include "support/FakeView.h"
 #include "support/PresetAt.h"
@@ -389,11 +390,18 @@ private slots:
         QStringList seen;
         for (const auto& e : r.v.events) seen << QString::fromStdString(e);
         QCOMPARE(seen, events);
-        QCOMPARE(r.s.OutputChannel, 0);
+        // No destination is controlled (nor put in its place), and the
+        // configured one stays for the configuration file.
+        QCOMPARE(r.s.OutputChannel, 300);
+        QVERIFY(r.s.NoControlledDestination);
         if (!setupOpen)
             QCOMPARE(r.v.messages.at(0).text,
                      std::string("Ch. 301 is an invalid Output Channel.\rPlease select a new output channel"));
-        if (result) QCOMPARE(r.v.input, name8("S42"));
+        if (result) {
+            QCOMPARE(r.v.input, std::string());
+            QCOMPARE(r.v.preset, name8("S0"));
+            QCOMPARE(r.v.status[2], texts::DestControlledNone);
+        }
     }
 
     // The destination chosen in setup during the channel-error sequence is
@@ -413,7 +421,7 @@ private slots:
         dests[1].name = "{{{{{{{{";
         r.dir.write("lalpha.ndf", LalphaFile(1201, NumberedChannels("IN ", 8), dests));
         r.s.OutputChannel = configured;
-        r.v.onSetup = [&](const std::string&) { r.s.OutputChannel = 3; };
+        r.v.onSetup = [&](const std::string&) { ControlDestination(r.s, 3); };  // as setup's OK does
 
         QVERIFY(ReadServerFiles(r.panel));
 

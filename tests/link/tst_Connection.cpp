@@ -331,23 +331,6 @@ private slots:
         QVERIFY(!l.view.timerEnabled(MainTimer::Decode));
     }
 
-    // The list runs in name order: destination 0 need not sit at position 0.
-    // The fallback puts the list's position on destination 0's entry, so the
-    // setup dialog shows chosen the destination the panel now controls.
-    void invalidChannelFallsBackToDestinationZerosEntry() {
-        Link l;
-        QVERIFY(l.connect());
-        PanelState& s = l.state;
-        s.PendingRequests = 0;
-        s.NumDestinations = 4;
-        s.DestList = {"A", "B", "C", "D"};
-        s.DestListNumbers = {3, 1, 0, 2};
-        s.OutputChannel = 7;
-        l.view.onLogin = [&](const std::string&) { s.LoginOk = False; };
-        TcpPollTick(l.panel);
-        QCOMPARE(s.OutputChannel, 0);
-        QCOMPARE(s.DestIndex, 2);
-    }
 
     void setUpWithInvalidChannelAndFailedLogin() {
         Link l;
@@ -367,13 +350,12 @@ private slots:
         QVERIFY(l.view.messages[0].text.rfind("Ch. 301 ", 0) == 0);
         QCOMPARE(l.view.events, (std::vector<std::string>{"message:Channel Error", "login:"}));
         QCOMPARE(l.view.zOrders, (std::vector<std::int32_t>{ZOrderNotTopMost, ZOrderTopMost}));
-        QCOMPARE(s.OutputChannel, 0);
-        QCOMPARE(s.DestIndex, 0);
+        QCOMPARE(s.OutputChannel, 300);  // kept, and not controlled
+        QVERIFY(s.NoControlledDestination);
         QCOMPARE(s.LinkInitialised, True);
         QCOMPARE(s.UnansweredPolls, 0);  // no poll in that tick
         QCOMPARE(l.view.windowCaption, texts::CaptionConnected);  // the caption follows the socket
 
-        s.OutputChannel = 300;
         TcpPollTick(l.panel);
         QCOMPARE(l.view.messages.size(), std::size_t(1));  // not repeated
         QCOMPARE(s.UnansweredPolls, 1);
@@ -408,6 +390,7 @@ private slots:
         s.OutputChannel = outputChannel;
         // destinations sorted by name: number 5 sits at list position 2
         s.DestList = {"CAM 1", "MON", placeholder ? "{{{{{{{{" : "VTR 2", "{{{{{{{{"};
+        s.DestListNumbers = {0, 1, 5, 7};
         s.DestPosition.assign(256, 0);
         s.DestPosition[5] = 2;
         s.SourceListNumbers.assign(256, 3);  // the source list points elsewhere
@@ -424,7 +407,8 @@ private slots:
             QCOMPARE(l.view.messages[0].title, std::string("Channel Error"));
             QVERIFY(l.view.messages[0].text.rfind(reported.toStdString(), 0) == 0);
             QCOMPARE(l.view.events, (std::vector<std::string>{"message:Channel Error", "login:", "setup:Initial"}));
-            QCOMPARE(s.OutputChannel, 0);
+            QCOMPARE(s.OutputChannel, outputChannel);
+            QVERIFY(s.NoControlledDestination);  // setup chose nothing
         }
         QCOMPARE(s.LinkInitialised, True);
         QCOMPARE(l.view.windowCaption, std::string("TRQ KVR-3 Routelet - Connected"));

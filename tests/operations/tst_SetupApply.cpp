@@ -10,6 +10,8 @@
 #include "support/NdfFixtures.h"
 
 #include <QStringList>
+
+#include <algorithm>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -39,7 +41,8 @@ struct Rig {
         s.DestList.clear();
         for (const QString& n : names) s.DestList.push_back(n.toStdString());
         s.DestListNumbers.assign(numbers.begin(), numbers.end());
-        s.NumDestinations = static_cast<std::int32_t>(numbers.size());
+        // The switcher's count covers every number listed.
+        s.NumDestinations = numbers.isEmpty() ? 0 : *std::max_element(numbers.begin(), numbers.end()) + 1;
     }
     // A File-Mode panel reading `dir`.
     void readingFiles(const ServerDir& dir) {
