@@ -83,6 +83,9 @@ Checked readInhibitsAndShow(Panel& panel) {
     if (!ndf::RebuildSourcePositions(s)) return Checked::Invalid;
     const Checked channel = checkOutputChannel(panel);
     if (channel != Checked::Valid) return channel;
+    // The first display looks up what the map routes to the controlled
+    // destination: a map without its record fails the read here.
+    if (!s.NoControlledDestination && !inRange(s.OutputChannel, s.Crosspoints.size())) return Checked::Invalid;
     showFirstDisplay(panel);
     return Checked::Valid;
 }

@@ -41,13 +41,15 @@ private slots:
         QCOMPARE(EntryForSetupOutput(entries, s.SetupOutput), 0);
     }
 
-    void activationWithLinkListsEveryDestination_data() {
+    void activationWithLinkListsTheDestinationsInUse_data() {
         QTest::addColumn<bool>("switcherLinkOk");
         QTest::addColumn<bool>("linkInitialised");
         QTest::newRow("switcher link up") << true << false;
         QTest::newRow("TCP/IP tables shown") << false << true;
     }
-    void activationWithLinkListsEveryDestination() {
+    // A destination not in use is never offered: the panel would not
+    // control it.
+    void activationWithLinkListsTheDestinationsInUse() {
         QFETCH(bool, switcherLinkOk);
         QFETCH(bool, linkInitialised);
         PanelState s;
@@ -56,10 +58,10 @@ private slots:
         s.LinkInitialised = toVb(linkInitialised);
         setDestinations(s, {"B", "{{{{{{{{", "A"}, {1, 0, 2});
         const auto entries = ActivationDestinations(s);
-        const std::vector<std::string> expected{"B   (ch 2)", "{{{{{{{{   (ch 1)", "A   (ch 3)"};
+        const std::vector<std::string> expected{"B   (ch 2)", "A   (ch 3)"};
         QCOMPARE(texts(entries), expected);
-        QCOMPARE(entries[2].position, 2);
-        QCOMPARE(entries[2].number, 2);
+        QCOMPARE(entries[1].position, 2);
+        QCOMPARE(entries[1].number, 2);
     }
 
     // Over TCP/IP the switcher link is up before the names arrive: the table
