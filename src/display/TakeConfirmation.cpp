@@ -77,13 +77,15 @@ bool windowShowsTakenSource(const Panel& panel) {
     return shown.confirmedSource != NoEntry && isTakenSource(s, shown.confirmedSource);
 }
 
-// Salvo mode takes the Source window over, and setup may give it another
-// destination: a crosspoint Take's wait ends with either, neither confirmed
+// Salvo mode takes the Source window over, setup may give it another
+// destination, and a destination withdrawn leaves the panel controlling
+// none: a crosspoint Take's wait ends with any of them, neither confirmed
 // nor refused.
 void endWaitWhenWindowMovesOn(PanelState& s) {
     TakeWatch& w = s.Confirmation;
     const bool waitOrLabel = w.waiting || w.status != TakeStatus::None;
-    if (!waitOrLabel || (isFalse(s.SalvoMode) && w.destination == s.OutputChannel)) return;
+    const bool sameWindow = isFalse(s.SalvoMode) && w.destination == s.OutputChannel && !s.NoControlledDestination;
+    if (!waitOrLabel || sameWindow) return;
     w.waiting = false;
     w.overdue = false;
     w.showingConfirmed = false;

@@ -371,6 +371,31 @@ private slots:
         QCOMPARE(f.state.OutputChannel, output);
     }
 
+    // While the panel controls no destination (one found out of use), the
+    // list opens with none chosen: OK without a choice keeps it controlling
+    // none; a destination chosen is controlled.
+    void noDestinationControlledOpensWithNoneChosen() {
+        Fixture f;
+        makeTcpIpPanel(f);
+        f.state.OutputChannel = 2;  // ALPHA, as configured
+        f.state.NoControlledDestination = true;
+        f.open();
+        auto* list = f.w<QComboBox>("cmboOutputSelect");
+        QCOMPARE(list->currentIndex(), -1);
+        f.clickOk();
+        QVERIFY(!f.dialog->isVisible());
+        QVERIFY(f.state.NoControlledDestination);
+        QCOMPARE(f.view.status[2], std::string("Destination Controlled (None) "));
+
+        f.open();
+        list->setCurrentIndex(1);  // BRAVO, destination 0
+        emit list->activated(1);
+        f.clickOk();
+        QVERIFY(!f.state.NoControlledDestination);
+        QCOMPARE(f.state.OutputChannel, 0);
+        QCOMPARE(f.view.status[2], std::string("Destination Controlled (BRAVO) "));
+    }
+
     // Regression: setup opened while the server reported the switcher link
     // down listed "NoSystem (ch 3)", and OK made the panel control channel 3.
     void switcherLinkDownListsNoDestination() {

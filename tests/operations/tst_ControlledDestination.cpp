@@ -16,7 +16,9 @@
 #include "operations/RefreshCycle.h"
 #include "operations/Startup.h"
 #include "operations/Take.h"
+#include "display/TakeConfirmation.h"
 #include "support/Bytes.h"
+#include "support/FakeClock.h"
 #include "support/FakeSocket.h"
 #include "support/FakeView.h"
 #include "support/NdfFixtures.h"
@@ -75,7 +77,8 @@ struct TcpPanel {
     PanelState s;
     FakeView v;
     FakeSocket socket;
-    Panel panel{s, v, &socket};
+    FakeClock clock;
+    Panel panel{s, v, &socket, &clock};
 
     explicit TcpPanel(int outputChannel) {
         InitPanelState(s);
@@ -231,12 +234,19 @@ private slots:
         QCOMPARE(p.v.input, name8("SRC6"));
         QVERIFY(p.v.messages.empty());
 
+        // a Take waits for its confirmation as the destination goes
+        QVERIFY(p.takeSends());
+        QCOMPARE(p.v.takeLabel, texts::TakePending);
         ProcessAlphaTable(p.panel, nameTable(20, destinations(2)));
         QVERIFY(!p.takeSends());  // at once, before the tick reports it
         TcpPollTick(p.panel);
         QCOMPARE(p.v.messages.size(), std::size_t(1));
         QVERIFY(p.v.messages[0].text.rfind("Ch. 4 is", 0) == 0);
         verifyControlsNone(p.v);
+        // the wait ends without a verdict: nothing is shown for that destination
+        p.clock.advance(TakeDeadlineTcp * 2);
+        TakeWatchTick(p.panel);
+        QCOMPARE(p.v.takeLabel, std::string());
         TcpPollTick(p.panel);
         QCOMPARE(p.v.messages.size(), std::size_t(1));  // reported once
 
@@ -288,6 +298,11 @@ private slots:
     void fileStartUpWithAnInvalidDestinationAndCancelledLogins() {
         FilePanel p(6);
         p.v.onLogin = [&](const std::string&) { p.s.LoginOk = False; };
+        // The refresh timer goes on under the message box, as under any
+        // modal window: cycles complete before the box is answered.
+        p.v.onMessage = [&](const RecordedMessage& m) {
+            if (m.title == "Error Reading File") p.ticks(2);
+        };
         p.start();
         QCOMPARE(p.v.events, (std::vector<std::string>{"message:Channel Error", "login:", "message:Error Reading File",
                                                        "login:"}));

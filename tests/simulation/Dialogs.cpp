@@ -132,8 +132,9 @@ void Dialogs::setup() {
     in.timeOut = std::to_string(s.TimeOut);
     in.ipTimeOut = std::to_string(s.IpTimeOut);
     if (!tcpIp) in.serverPath = s.ServerPath;
+    // While the panel controls no destination the list opens with none chosen.
     const int chosen = EntryForSetupOutput(entries, s.SetupOutput);
-    if (chosen >= 0 && entries[static_cast<std::size_t>(chosen)].isDestination())
+    if (chosen >= 0 && entries[static_cast<std::size_t>(chosen)].isDestination() && !s.NoControlledDestination)
         in.destination = entries[static_cast<std::size_t>(chosen)].number;
     in.hideInhibits = isTrue(s.HideInhibits);
     in.stayOnTop = s.StayOnTop == ZOrderTopMost;
@@ -142,6 +143,21 @@ void Dialogs::setup() {
     Settings expected = before;
     bool refusable = false;
     std::string words = "operator: setup";
+    const std::optional<int> forced = chooseNext_;
+    chooseNext_.reset();
+    if (forced) {
+        for (const DestinationEntry& entry : entries)
+            if (entry.isDestination() && entry.number == *forced) in.destination = expected.output = *forced;
+        log_.add(words + ", destination " + std::to_string(*forced) + (in.destination ? "" : " (not listed)") + "; OK");
+        const SetupOutcome outcome = ApplySetup(panel_, in);
+        if (!outcome.accepted) {
+            s.SetupOpen = False;
+            world_.fail("Settings", "setup refused the destination chosen in calm ('" + view_.lastMessage + "')");
+        } else if (in.destination) {
+            world_.destinationChosen();
+        }
+        return;
+    }
     auto timing = [&](std::string& box, std::int32_t& field, const char* name, std::int32_t low, std::int32_t high) {
         if (!random_.chance(0.2)) return;
         const Typed typed = typeTiming(random_, low, high);
@@ -231,6 +247,7 @@ void Dialogs::setup() {
         return;
     }
     if (refusable) world_.fail("Settings", "setup accepted a value the configuration cannot take:" + current().differences(before));
+    if (in.destination) world_.destinationChosen();
     const Settings after = current();
     if (!after.sameValues(expected)) world_.fail("Settings", "OK stored other settings than the operator entered:" + after.differences(expected));
     // The files hold what the panel holds.

@@ -15,6 +15,7 @@
 #include "ground/Panel.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace simulation {
@@ -24,6 +25,7 @@ public:
     struct World {
         std::function<void(std::int64_t)> passTime;  // the world goes on for this long
         std::function<void(const std::string&, const std::string&)> fail;
+        std::function<void()> destinationChosen;  // OK put a chosen destination under control
         std::string mainIpAddress, backupIpAddress;
         std::string mainDirectory, backupDirectory;
     };
@@ -33,6 +35,9 @@ public:
     // What the view does when the panel opens each dialog.
     void setup();
     void displayListEditor();
+    // The next setup is the operator choosing this destination and pressing
+    // OK, changing nothing else.
+    void chooseOnNextSetup(int destination) { chooseNext_ = destination; }
 
 private:
     struct Settings;
@@ -45,6 +50,7 @@ private:
     EventLog& log_;
     World world_;
     bool open_ = false;
+    std::optional<int> chooseNext_;
 };
 
 }  // namespace simulation

@@ -119,6 +119,7 @@ private:
     void checkOffering();
     void checkDimming();
     void checkSourceTruth(bool demanded);
+    void checkControlledDestination();
     void checkBounds();
     void takeStatusShown(TakeStatus status);
     void switcherChanged(Change change, int destination);
@@ -178,6 +179,11 @@ private:
     std::int64_t activeDirectorySinceMs_ = 0;
     std::optional<std::pair<PresetChoiceKind, std::vector<PresetChoice>>> finder_;
     std::string presetPlacedOnRouted_;
+    // The switcher took the controlled destination out of use since the
+    // operator last chose one: the panel may control none.
+    bool withdrawalSinceChoice_ = false;
+    // A "Channel Error" message is up: the login after it may be cancelled.
+    bool channelErrorShown_ = false;
     TakeStatus labelShown_ = TakeStatus::None;  // a preset not offered, shown as the routed source
     std::optional<std::int64_t> unreachableSinceMs_;  // since when the panel cannot know the routed source
 };
@@ -239,7 +245,7 @@ void World::setUp() {
         panel_, view_, random_, log_,
         Dialogs::World{[this](std::int64_t ms) { passTimeInDialog(ms); },
                        [this](const std::string& invariant, const std::string& detail) { fail(invariant, detail); },
-                       "10.0.0.1", "10.0.0.2", share_->path(Share::Main), share_->path(Share::Backup)});
+                       [this] { withdrawalSinceChoice_ = false; }, "10.0.0.1", "10.0.0.2", share_->path(Share::Main), share_->path(Share::Backup)});
     view_.onSetup = [this] { dialogs_->setup(); };
     view_.onDisplayListEditor = [this] { dialogs_->displayListEditor(); };
     view_.state = &state_;
@@ -249,7 +255,15 @@ void World::setUp() {
         if (view_.preset == view_.input) presetPlacedOnRouted_ = view_.preset;
         else if (view_.preset != presetPlacedOnRouted_) presetPlacedOnRouted_.clear();
     };
+    view_.onLogin = [this] {
+        if (!channelErrorShown_) return true;
+        channelErrorShown_ = false;
+        const bool ok = random_.chance(0.6);
+        log_.add(ok ? "operator: logs in after the channel error" : "operator: cancels the login after the channel error");
+        return ok;
+    };
     view_.onMessage = [this](const std::string& text) {
+        if (text.find("is an invalid Output Channel.") != std::string::npos) channelErrorShown_ = true;
         std::string line = text;
         for (char& c : line)
             if (c == '\r' || c == '\n') c = ' ';
@@ -356,6 +370,7 @@ void World::switcherChange() {
         default: words = switcher_->randomResize(controlled()); break;
     }
     log_.add(words);
+    if (switcher_->withdrawn(controlled())) withdrawalSinceChoice_ = true;
 }
 
 void World::operatorActs() {
@@ -682,6 +697,10 @@ std::optional<int> World::panelNumberOf(const std::string& shown) const {
 
 void World::checkSourceTruth(bool demanded) {
     if (salvoModeShown() || resultShowing()) return;
+    if (!demanded && switcher_->withdrawn(controlled())) return;  // checkControlledDestination's part
+    // After a withdrawal the panel controls none until a destination is
+    // chosen, whatever the switcher does meanwhile.
+    if (!demanded && withdrawalSinceChoice_ && view_.status[2] == texts::DestControlledNone) return;
     std::int64_t since = 0;
     const bool healthy = serverHealthy(since);
     if (!demanded) {
@@ -803,6 +822,19 @@ void World::noteActiveDirectory() {
     activeDirectorySinceMs_ = clock_.ms();
 }
 
+// The panel controls no destination the switcher has withdrawn: once told,
+// status panel 2 names none and the Source window names no source for it.
+void World::checkControlledDestination() {
+    if (!switcher_->withdrawn(controlled()) || !panelToldOfSwitcher()) return;
+    const auto name = controlledName(view_.status[2]);
+    if (name && switcher_->destinationNamed(*name))
+        fail("Controlled destination", "status panel 2 says '" + view_.status[2] + "' while the switcher has destination " +
+                                           std::to_string(controlled()) + " out of use");
+    if (!salvoModeShown() && !resultShowing() && switcher_->sourceNamed(view_.input))
+        fail("Controlled destination", "the Source window shows '" + view_.input + "' for destination " +
+                                           std::to_string(controlled()) + ", which the switcher has out of use");
+}
+
 void World::checkAfterEvent() {
     if (state_.OutputChannel != controlled_) {
         controlled_ = state_.OutputChannel;
@@ -819,6 +851,7 @@ void World::checkAfterEvent() {
     checkReach();
     checkOffering();
     checkDimming();
+    checkControlledDestination();
     checkSourceTruth(false);
     checkBounds();
 }
@@ -830,6 +863,7 @@ void World::calmPhase() {
     network_->calm();
     share_->calm();
     if (!switcher_->model().linkUp()) log_.add(switcher_->setLink(true));
+    if (switcher_->withdrawn(controlled())) log_.add(switcher_->withdrawOrRestore(controlled()));
     if (salvoModeShown()) {
         log_.add("operator: " + view_.menuCaptions[MainMenu::SalvoMode]);
         ToggleSalvoMode(panel_);
@@ -848,7 +882,16 @@ void World::calmPhase() {
                                          4 * weather_.longestLatencyMs + 200
                                    : state_.TimeOut * 1000LL + 3LL * state_.RefreshRate + 2 * TakeWatchPeriodMs;
     log_.add("calm: the panel must show the truth within " + std::to_string(bound) + " ms");
-    advance(clock_.ms() + bound);
+    // A panel that controls no destination after a withdrawal waits for the
+    // operator to choose one (over TCP/IP a new connection checks the
+    // configured one afresh).
+    const std::int64_t end = clock_.ms() + bound;
+    advance(clock_.ms() + bound / 2);
+    if (view_.status[2] == texts::DestControlledNone && withdrawalSinceChoice_) {
+        dialogs_->chooseOnNextSetup(controlled());
+        MenuSetup(panel_);
+    }
+    advance(end);
 }
 
 RunResult World::run() {

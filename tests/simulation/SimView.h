@@ -47,8 +47,10 @@ public:
     routelet::PanelState* state = nullptr;  // for the login dialog's answer
 
     std::function<void()> onSelectorChanged;
-    // The operator's setup and display-list dialogs; the login succeeds.
+    // The operator's setup and display-list dialogs; the login succeeds
+    // unless onLogin says the operator cancelled it.
     std::function<void()> onSetup, onDisplayListEditor;
+    std::function<bool()> onLogin;
     std::function<void(routelet::TakeStatus)> onTakeStatus;
     std::function<void()> onPresetText;  // after the Source or Preset window was drawn
     std::function<void(const std::string&)> onMessage;
@@ -125,7 +127,8 @@ public:
     // The operator logs in; setup and the display-list editor are the
     // operator's (see Dialogs), the other dialogs are closed at once.
     void showLogin(const std::string&) override {
-        if (state) state->LoginOk = onSetup ? routelet::True : routelet::False;
+        const bool ok = onSetup && (!onLogin || onLogin());
+        if (state) state->LoginOk = ok ? routelet::True : routelet::False;
     }
     void showSetup(const std::string&) override {
         if (onSetup) onSetup();

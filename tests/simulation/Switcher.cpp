@@ -92,15 +92,50 @@ std::string Switcher::randomRename(int controlled) {
         notify(Change::Names, -1);
         return "switcher: source " + std::to_string(source) + " renamed " + name;
     }
-    // The controlled destination keeps a name in use, so the panel never
-    // falls into its channel-error dialogs.
+    // Now and then the controlled destination goes out of use, or comes
+    // back: the panel falls into its channel-error dialogs.
+    if (random_.chance(0.25)) return withdrawOrRestore(controlled);
     int destination = random_.below(model_->destinationCount());
+    if (destination == controlled && withdrawn(controlled)) return withdrawOrRestore(controlled);
     const std::string name = freshName(DestinationWords[random_.below(4)]);
     model_->renameDestination(destination, name);
     destinations_[name] = destination;
     notify(Change::Names, -1);
     return "switcher: destination " + std::to_string(destination) + " renamed " + name +
            (destination == controlled ? " (the controlled one)" : "");
+}
+
+std::string Switcher::withdrawOrRestore(int controlled) {
+    if (controlled >= model_->destinationCount()) {
+        // Back by a larger table: the destinations added get new names.
+        const int sources = model_->sourceCount();
+        auto next = std::make_unique<sim::SwitcherModel>(sources, controlled + 1, model_->type());
+        copyInto(*next);
+        for (int d = model_->destinationCount(); d <= controlled; ++d) {
+            const std::string name = freshName(DestinationWords[random_.below(4)]);
+            next->renameDestination(d, name);
+            destinations_[name] = d;
+        }
+        model_ = std::move(next);
+        notify(Change::Counts, -1);
+        return "switcher: now " + std::to_string(controlled + 1) + " destinations (the controlled one back in use)";
+    }
+    if (withdrawn(controlled)) {
+        const std::string name = freshName(DestinationWords[random_.below(4)]);
+        model_->renameDestination(controlled, name);
+        destinations_[name] = controlled;
+        notify(Change::Names, -1);
+        return "switcher: the controlled destination " + std::to_string(controlled) + " back in use as " + name;
+    }
+    model_->renameDestination(controlled, sim::SwitcherModel::UnusedName);
+    notify(Change::Names, -1);
+    return "switcher: the controlled destination " + std::to_string(controlled) + " renamed " +
+           std::string(sim::SwitcherModel::UnusedName) + " (not in use)";
+}
+
+bool Switcher::withdrawn(int destination) const {
+    return destination < 0 || destination >= model_->destinationCount() ||
+           model_->destinationName(destination).rfind('{', 0) == 0;
 }
 
 std::string Switcher::randomInhibit() {
@@ -151,7 +186,8 @@ void Switcher::copyInto(sim::SwitcherModel& target) const {
 
 std::string Switcher::randomResize(int controlled) {
     const int sources = static_cast<int>(random_.between(2, 40));
-    const int destinations = static_cast<int>(random_.between(controlled + 1, controlled + 12));
+    // Now and then the table ends before the controlled destination.
+    const int destinations = static_cast<int>(random_.between(std::max(1, controlled - 1), controlled + 12));
     auto next = std::make_unique<sim::SwitcherModel>(sources, destinations, model_->type());
     copyInto(*next);
     for (int s = model_->sourceCount(); s < sources; ++s) {

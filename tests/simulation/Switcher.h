@@ -42,6 +42,11 @@ public:
     std::string toggleLink();
     std::string setLink(bool up);
     std::string randomResize(int controlled);
+    // The controlled destination goes out of use ("{{{{{{{{"), or comes back
+    // into use under a new name.
+    std::string withdrawOrRestore(int controlled);
+    // Whether the switcher has no destination in use under this number.
+    bool withdrawn(int destination) const;
 
     // The channel a name shown by the panel stands for, ignoring the blanks
     // that pad it; nothing for a name no channel ever had.
