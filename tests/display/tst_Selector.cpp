@@ -65,6 +65,7 @@ struct SelectorRig {
         OutputRec& r = s.Crosspoints[static_cast<std::size_t>(s.OutputChannel)];
         r.Sources[0] = static_cast<std::int16_t>(sourceNumber);
         r.SourceCount = 1;
+        r.Reported = true;
         s.CrosspointMapRead = true;  // as a map read in File Mode
     }
     void clicks(const QString& keys) {
@@ -367,6 +368,7 @@ private slots:
         r.SourceCount = 2;
         r.LinkedCount = 2;
         r.LinkedDests[0] = 7;
+        r.Reported = true;
         rig.placePreset(1);
         rig.v.inputColor = -1;
         DisplayCurrentInput(rig.panel, true);
@@ -387,7 +389,8 @@ private slots:
             << Mutation([](PanelState& s) { s.Crosspoints[0].Sources[0] = 9999; }) << "Ch. 10000" << true;
         QTest::newRow("stale number-to-position map")
             << Mutation([](PanelState& s) { s.SourcePosition.assign(4, 0); }) << "S2" << false;
-        QTest::newRow("output beyond the crosspoints") << Mutation([](PanelState& s) { s.OutputChannel = 16384; }) << "" << false;
+        // Regression: shown blank and undimmed, as if nothing were amiss.
+        QTest::newRow("output beyond the crosspoints") << Mutation([](PanelState& s) { s.OutputChannel = 16384; }) << "" << true;
         QTest::newRow("linked destination unknown") << Mutation([](PanelState& s) {
             s.Crosspoints[0].LinkedCount = s.Crosspoints[0].SourceCount;
             s.Crosspoints[0].LinkedDests[0] = 500;

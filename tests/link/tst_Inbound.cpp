@@ -48,7 +48,9 @@ void loadSmallSwitcher(FakeLink& link) {
     s.SourcePosition = s.SourcePositionTcp;
     s.DestList = {"D0", "D1", "D2", "D3"};
     s.DestPosition = {0, 1, 2, 3};
-    s.Crosspoints.assign(4, OutputRec{});
+    OutputRec reported;
+    reported.Reported = true;  // every table is in, the map among them
+    s.Crosspoints.assign(4, reported);
     s.InhibitMap.resize(4, 4);
     s.PendingRequests = 0;
     s.OutputChannel = 1;
@@ -156,8 +158,10 @@ private slots:
         QCOMPARE(s.InhibitMap.cols(), 3);
         QCOMPARE(s.PendingRequests, PendingAll & ~PendingSourceNames);
         QVERIFY(link.socket.sent.empty());  // the inhibit map is already asked for
-        // "NoSystem" gives way to the routed source (source 0, "beta").
-        QCOMPARE(link.view.input, std::string("beta    "));
+        // "NoSystem" gives way to the names; no map has reported a source
+        // yet, so none is named (not the record's start-up source 0, "beta").
+        QCOMPARE(link.view.input, std::string());
+        QVERIFY(link.view.inputDimmed);
     }
 
     void sourceTableOn1301AddsTheOffSource() {
@@ -220,6 +224,7 @@ private slots:
         link.state.Crosspoints[0].Sources[0] = 3;
         link.state.Crosspoints[1].SourceCount = 1;
         link.state.Crosspoints[1].Sources[0] = 2;
+        link.state.Crosspoints[0].Reported = link.state.Crosspoints[1].Reported = true;  // a map came before
         ProcessAlphaTable(link.panel, nameTable(10, 8, 0, {{"A       ", 0}, {"B       ", 1}, {"C       ", 2},
                                                            {"D       ", 3}, {"E       ", 4}, {"F       ", 5}}));
         QCOMPARE(link.state.Crosspoints[0].Sources[0], std::int16_t(6));
@@ -320,7 +325,8 @@ private slots:
         // The bit is cleared before the look-up that fails.
         QCOMPARE(link.state.PendingRequests, PendingInhibitMap);
         QCOMPARE(link.state.DestIndex, 3);
-        QCOMPARE(link.view.status[2], texts::DestControlledNc);
+        // The panel controls no destination the table does not hold.
+        QCOMPARE(link.view.status[2], texts::DestControlledNone);
     }
 
     void salvoTable() {
@@ -418,6 +424,7 @@ private slots:
         FakeLink link;
         loadSmallSwitcher(link);
         link.state.Crosspoints[0].Sources[0] = 2;
+        link.state.Crosspoints[0].Reported = true;
         link.state.PendingRequests = PendingXptMap;
         ProcessCrosspointMap(link.panel, message.toStdString());
         QCOMPARE(int(link.state.Crosspoints[0].Sources[0]), sourcesOfDest0);

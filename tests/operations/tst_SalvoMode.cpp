@@ -44,6 +44,7 @@ struct SalvoRig {
         s.InhibitMap.resize(s.NumDestinations, 4);
         s.Crosspoints[0].Sources[0] = 1;
         s.Crosspoints[0].SourceCount = 1;
+        s.Crosspoints[0].Reported = true;
         s.CrosspointMapRead = true;  // the map is in also where a test turns to File Mode
         test::NameControlledDestination(s);
 

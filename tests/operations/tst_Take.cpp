@@ -43,6 +43,7 @@ struct TakeRig {
         s.SwitcherLinkOk = True;
         s.SwitcherType = 1201;
         s.OutputChannel = 2;
+        s.Crosspoints[2].Reported = true;  // a map read: source 0 routed there
         test::NameControlledDestination(s);
         PlacePresetAt(s, 2);
         s.ServerPath = dir.path().toStdString() + "/";

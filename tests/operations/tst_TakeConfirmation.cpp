@@ -155,6 +155,7 @@ private:
         s.Crosspoints.assign(4, OutputRec{});
         s.Crosspoints[0].Sources[0] = SourceBefore;
         s.Crosspoints[0].SourceCount = 1;
+        s.Crosspoints[0].Reported = true;
         test::NameControlledDestination(s);
         PlacePresetAt(s, 0);
         v.input = "SRC 1";
