@@ -103,6 +103,9 @@ private slots:
                                                      << true << 4 << true << 4 << 1 << "Destination Controlled (MON 5) ";
         QTest::newRow("chosen, gone since") << QStringList{"MON 1", "MON 4"} << QList<int>{0, 3} << true << 4 << false << 3
                                             << 1 << "";
+        // Regression: a destination not in use was accepted and controlled.
+        QTest::newRow("chosen, not in use") << QStringList{"MON 1", "MON 4", "{{{{{{{{"} << monitorNumbers << true << 4
+                                            << false << 3 << 1 << "";
         // a switcher link down leaves "NoSystem" over the old numbers
         QTest::newRow("link down, no choice") << QStringList{"NoSystem"} << monitorNumbers << false << -1 << true << 3 << 1
                                               << "Destination Controlled (NC) ";
