@@ -10,19 +10,29 @@
 //    applied, under 10 ms (BM_NameTableChangingCount);
 //  - the whole table set of the largest switcher (16383 x 16383, 1 % of the
 //    inhibit map set) from its first byte to the initial display, under
-//    300 ms (BM_TableSetToInitialDisplay).
+//    300 ms (BM_TableSetToInitialDisplay);
+//  - a 200 MB flood of garbage caught up with in at most 5 s, random 8-bit
+//    or 7-bit bytes, with the trace on or off (BM_GarbageFlood: its counter
+//    catch_up_s_200MB).
 #include "ground/PanelState.h"
 #include "link/ByteManipulation.h"
 #include "link/Dispatcher.h"
 #include "link/Connection.h"
 #include "link/Inbound.h"
 #include "link/RxDrain.h"
+#include "ground/TcpSocket.h"
+#include "ground/Trace.h"
 #include "LargestSwitcher.h"
 #include "support/FakeSocket.h"
 #include "support/FakeView.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
 #include <memory>
 #include <random>
 
@@ -210,6 +220,155 @@ void BM_TableSetToInitialDisplay(benchmark::State& st) {
     st.SetBytesProcessed(static_cast<std::int64_t>(st.iterations() * stream.size()));
 }
 BENCHMARK(BM_TableSetToInitialDisplay)->Unit(benchmark::kMillisecond);
+
+// ---- a flood of garbage ----
+
+// A server that sends random bytes without end, as fast as the panel reads
+// them: each read finds as much as the socket holds ahead (its read-ahead
+// buffer, 256 KiB in the panel's socket) and it refills between events.
+// What the panel writes back is taken and forgotten.
+class FloodSocket : public platform::TcpSocket {
+public:
+    static constexpr std::size_t ReadAhead = 256 * 1024;
+
+    explicit FloodSocket(const std::string& pattern) : pattern_(pattern) {}
+    bool connectToHost(const std::string&, std::int32_t) override { return true; }
+    void close() override {}
+    bool isConnected() const override { return true; }
+    std::string readAvailable(std::size_t maxBytes) override {
+        const std::size_t n = std::min(maxBytes, held_);
+        std::string out;
+        out.reserve(n);
+        while (out.size() < n) {
+            const std::size_t piece = std::min(n - out.size(), pattern_.size() - at_);
+            out.append(pattern_, at_, piece);
+            at_ = (at_ + piece) % pattern_.size();
+        }
+        held_ -= n;
+        read_ += n;
+        return out;
+    }
+    std::int64_t write(const std::string& bytes) override { return static_cast<std::int64_t>(bytes.size()); }
+    std::int64_t pendingWriteBytes() const override { return 0; }
+
+    void refill() { held_ = ReadAhead; }
+    std::uint64_t bytesRead() const { return read_; }
+
+private:
+    const std::string& pattern_;
+    std::size_t at_ = 0;
+    std::size_t held_ = 0;
+    std::uint64_t read_ = 0;
+};
+
+const std::string& garbage(int bits) {
+    static std::string eight, seven;
+    std::string& g = bits == 8 ? eight : seven;
+    if (g.empty()) {
+        std::mt19937 random(static_cast<unsigned>(bits));
+        g.resize(16 * 1024 * 1024);
+        for (char& c : g) c = static_cast<char>(random() & (bits == 8 ? 0xFF : 0x7F));
+    }
+    return g;
+}
+
+// Random 8-bit or 7-bit garbage through the receive path and the decoder, as
+// the main window's event loop delivers it. The flood always fills the
+// socket's read-ahead again; when a read made room there, the socket's next
+// data-arrival event follows at once, and the 10 ms decode timer fires when
+// it is due (late when an event overran it, as a timer does). The loop is
+// played on a clock of its own that runs by the measured time of each event
+// and stands still between events only while waiting for a tick, so the time
+// to catch up on a 200 MB flood is where that clock ends, scaled (counter
+// catch_up_s_200MB: on this machine, as loaded as it is). The same sum with
+// the processor time of each event in place of its wall time is what a quiet
+// machine takes (catch_up_quiet_s_200MB). longest_event_ms is the longest
+// event the window waited for. Arguments: bits, trace on (1) or off (0).
+void BM_GarbageFlood(benchmark::State& st) {
+    using Duration = std::chrono::duration<double>;
+    const int bits = static_cast<int>(st.range(0));
+    const bool traced = st.range(1) != 0;
+    constexpr std::uint64_t FloodBytes = 64ULL * 1024 * 1024;
+    constexpr Duration TickPeriod = std::chrono::milliseconds(10);
+    const std::string& pattern = garbage(bits);
+    const std::filesystem::path tracePath = std::filesystem::temp_directory_path() / "routelet-bench-flood.trace";
+    if (traced) {
+        std::string error;
+        if (!trace::open(tracePath.string(), error)) {
+            st.SkipWithError(error.c_str());
+            return;
+        }
+    }
+    Duration catchUp{};
+    Duration catchUpQuiet{};
+    Duration longest{};
+    std::uint64_t decoded = 0;
+    for (auto _ : st) {
+        st.PauseTiming();
+        auto link = std::make_unique<Link>();
+        FloodSocket socket(pattern);
+        link->panel.socket = &socket;
+        link->state.TcpIpMode = True;
+        OnSocketConnected(link->panel);
+        st.ResumeTiming();
+        Duration now{};
+        Duration quiet{};
+        Duration nextTick = TickPeriod;
+        bool arrivalDue = true;
+        // Runs one event on the loop's clock; true when it read from the socket.
+        auto run = [&](auto&& event) {
+            socket.refill();
+            const std::uint64_t before = socket.bytesRead();
+            const std::clock_t cpuStart = std::clock();
+            const auto start = std::chrono::steady_clock::now();
+            event();
+            const Duration took = std::chrono::steady_clock::now() - start;
+            longest = std::max(longest, took);
+            now += took;
+            quiet += Duration(static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC);
+            return socket.bytesRead() != before;
+        };
+        while (socket.bytesRead() < FloodBytes) {
+            const bool ticking = link->view.timerEnabled(MainTimer::Decode);
+            if (ticking && now >= nextTick) {
+                const Duration firedAt = now;
+                arrivalDue = run([&] { DecodeTick(link->panel); }) || arrivalDue;
+                nextTick += TickPeriod;
+                if (nextTick < firedAt) nextTick = firedAt + TickPeriod;
+            } else if (arrivalDue) {
+                arrivalDue = run([&] { OnSocketDataArrival(link->panel); });
+            } else if (ticking) {
+                quiet += nextTick - now;
+                now = nextTick;  // idle until the timer fires
+            } else {
+                arrivalDue = true;  // the socket still holds bytes: it says so
+            }
+        }
+        decoded += socket.bytesRead();
+        catchUp += now;
+        catchUpQuiet += quiet;
+        st.PauseTiming();
+        link.reset();
+        st.ResumeTiming();
+    }
+    if (traced) {
+        trace::close();
+        std::error_code ec;
+        std::filesystem::remove(tracePath, ec);
+    }
+    st.counters["catch_up_s_200MB"] = catchUp.count() * (200.0e6 / static_cast<double>(decoded));
+    st.counters["catch_up_quiet_s_200MB"] = catchUpQuiet.count() * (200.0e6 / static_cast<double>(decoded));
+    st.counters["longest_event_ms"] = std::chrono::duration<double, std::milli>(longest).count();
+    st.SetBytesProcessed(static_cast<std::int64_t>(decoded));
+}
+BENCHMARK(BM_GarbageFlood)
+    ->ArgNames({"bits", "trace"})
+    ->Args({8, 0})
+    ->Args({8, 1})
+    ->Args({7, 0})
+    ->Args({7, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 

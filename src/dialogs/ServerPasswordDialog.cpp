@@ -4,6 +4,7 @@
 #include "dialogs/PasswordBox.h"
 
 #include "ground/Failover.h"
+#include "ground/LoginPassword.h"
 #include "link/Outbound.h"
 
 #include <QGridLayout>
@@ -20,7 +21,10 @@ namespace routelet {
 namespace {
 
 // The login message carries one byte per character and a one-byte length:
-// only single-byte (Latin-1) characters, at most 255 of them, can be sent.
+// only single-byte (Latin-1) characters can be sent. What else it cannot
+// carry (the character 255, more than 254 characters) is refused at OK with
+// its reason; the box takes one character more than that, so a longer paste
+// is refused rather than cut.
 class SingleByteValidator : public QValidator {
 public:
     using QValidator::QValidator;
@@ -31,7 +35,7 @@ public:
     }
 };
 
-constexpr int MaxPasswordLength = 255;
+constexpr int MaxPasswordLength = static_cast<int>(LongestLoginPassword) + 1;
 const std::string EmptyPassword;
 
 // The server that asks: the one in use. With a backup set, its port and role
@@ -112,6 +116,11 @@ void ServerPasswordDialog::okPressed() {
     const QByteArray bytes = typed.toLatin1();
     const std::string password(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     txtPassword_->clear();
+    if (const std::string problem = LoginPasswordProblem(password); !problem.empty()) {
+        panel_.view.messageBox(problem + "\rPlease enter another password.", PasswordErrorTitle, MsgIcon::Exclamation);
+        txtPassword_->setFocus();
+        return;
+    }
     SendServerPassword(panel_, password);
     unload();
 }

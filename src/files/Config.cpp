@@ -1,6 +1,7 @@
 #include "files/Config.h"
 
 #include "display/MainWindowDrawing.h"
+#include "ground/LoginPassword.h"
 #include "ground/Trace.h"
 #include "files/IniFile.h"
 #include "platform/FileAccess.h"
@@ -351,6 +352,8 @@ bool ReadIniFile(Panel& panel) {
         return false;
     }
     applyToWindow(panel);
+    if (const std::string problem = LoginPasswordProblem(s.IpPassword); !problem.empty())
+        panel.view.messageBox(problem + StoredIpPasswordAdvice, StoredIpPasswordTitle, MsgIcon::Exclamation);
 
     const fs::path displayListPath = appFile(s, DisplayListFileName);
     if (!readDisplayListFile(displayListPath, s)) {

@@ -19,6 +19,11 @@ inline const std::string DisplayListUnreadableText =
     "The display list file DisplayList.dat could not be read. It has been set aside as DisplayList.dat.bad.\r"
     "Every source is offered until the display list is edited again (File > Edit Display List).";
 
+inline const std::string StoredIpPasswordTitle = "Password Error";
+inline const std::string StoredIpPasswordAdvice =
+    "\rThe password stored in trqntpnl.ini is not sent: the panel asks for it when the server wants one.\r"
+    "Please enter another server password in Setup.";
+
 // Reads the configuration and then the display list into the panel state and
 // applies the timer period, status panel 3 and the z-order to the window.
 // False for a missing file and for one that failed to read; a file that
@@ -26,7 +31,9 @@ inline const std::string DisplayListUnreadableText =
 // made readable by its owner only. Periods and time-outs below 1 are read as
 // 1 (noted in the trace). A display list file that fails to read is set aside
 // the same way, but the configuration stays read: every source is offered and
-// the operator is told (DisplayListUnreadableText).
+// the operator is told (DisplayListUnreadableText). A stored server password
+// that the login message cannot carry is kept as it stands, and the operator
+// is told it will not be sent (StoredIpPasswordAdvice).
 bool ReadIniFile(Panel& panel);
 // Saves the display list, then writes the whole configuration (readable and
 // writable by its owner only, from its creation on) through a temporary file,

@@ -244,10 +244,6 @@ struct PanelState {
     // and RxEomScan. Code other than the decoder only appends to RxBuffer.
     std::size_t RxReadPos = 0;
     std::size_t RxEomScan = 0;
-    // How many of the pending bytes, counted from the front, came over a
-    // connection that has since ended: a message they leave unfinished can
-    // never be completed.
-    std::size_t RxEarlierConnectionBytes = 0;
     // The message being decoded as it arrives, if any: its bytes so far have
     // left RxBuffer already.
     RxStream RxStreamed;

@@ -24,9 +24,6 @@ enum class RxStreamPhase {
 
 struct RxStream {
     bool active = false;
-    // Begun over a connection that has since ended: only that connection's
-    // bytes can finish it.
-    bool fromEarlierConnection = false;
     std::uint8_t command = 0;
     RxStreamPhase phase = RxStreamPhase::Header;
 

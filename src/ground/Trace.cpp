@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -38,16 +39,15 @@ void writeLocked(const std::string& stamped) {
     sink->clear();  // a full disk loses this line, not the ones after it
 }
 
-std::string stamp(std::string_view text) {
-    return TimeStamp(std::chrono::system_clock::now()) + ' ' + std::string(text) + '\n';
-}
-
-void reportLeftOutLocked() {
-    if (const std::uint64_t leftOut = rate.takeLeftOut(); leftOut > 0) writeLocked(stamp(LeftOutLine(leftOut)));
+std::string stamp(std::chrono::system_clock::time_point when, std::string_view text) {
+    return TimeStamp(when) + ' ' + std::string(text) + '\n';
 }
 
 void closeLocked() {
-    if (detail::on.load(std::memory_order_relaxed)) reportLeftOutLocked();
+    if (detail::on.load(std::memory_order_relaxed)) {
+        const Admission last = rate.admitAlways(LineRateLimit::Clock::now());
+        if (last.leftOut > 0) writeLocked(stamp(std::chrono::system_clock::now(), LeftOutLine(last.leftOut)));
+    }
     rate = LineRateLimit(MaxLinesPerSecond);
     detail::on.store(false, std::memory_order_relaxed);
     sink = nullptr;
@@ -69,15 +69,23 @@ std::string TimeStamp(std::chrono::system_clock::time_point when) {
     const auto seconds = floor<std::chrono::seconds>(when);
     const auto millis = duration_cast<milliseconds>(when - seconds).count();
     const std::time_t t = system_clock::to_time_t(seconds);
-    std::tm local{};
-    {
-        // std::localtime hands out one shared result.
-        static std::mutex m;
-        std::lock_guard lock(m);
-        if (const std::tm* p = std::localtime(&t)) local = *p;
-    }
     char date[32] = {};
-    std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &local);
+    {
+        // The local time of a second is worked out once: the C library looks
+        // at the time-zone file on every conversion. std::localtime also
+        // hands out one shared result.
+        static std::mutex m;
+        static std::time_t cachedSecond = -1;
+        static char cachedDate[32] = {};
+        std::lock_guard lock(m);
+        if (t != cachedSecond) {
+            std::tm local{};
+            if (const std::tm* p = std::localtime(&t)) local = *p;
+            std::strftime(cachedDate, sizeof cachedDate, "%Y-%m-%dT%H:%M:%S", &local);
+            cachedSecond = t;
+        }
+        std::memcpy(date, cachedDate, sizeof date);
+    }
     char stamp[48];
     std::snprintf(stamp, sizeof stamp, "%s.%03d", date, static_cast<int>(millis));
     return stamp;
@@ -91,20 +99,35 @@ void LineRateLimit::record(Clock::time_point now) {
     if (filled_ < written_.size()) ++filled_;
 }
 
-bool LineRateLimit::admit(Clock::time_point now) {
-    // The oldest of the last perSecond lines: once the ring is full, a line
-    // within a second of it would make perSecond + 1 in one second.
-    if (filled_ == written_.size() && now - written_[next_] < std::chrono::seconds(1)) {
-        ++leftOut_;
-        return false;
-    }
-    record(now);
-    return true;
+// Room for `lines` more at `now`: the lines of the last second, and these,
+// are no more than perSecond. The ring holds the times in order, the oldest
+// at next_ once it is full.
+bool LineRateLimit::hasRoom(Clock::time_point now, std::size_t lines) const {
+    const std::size_t size = written_.size();
+    if (lines > size) return false;
+    const std::size_t free = size - filled_;
+    if (lines <= free) return true;
+    // The (lines - free)-th oldest line must be a second old.
+    const std::size_t oldest = filled_ < size ? 0 : next_;
+    const Clock::time_point t = written_[(oldest + lines - free - 1) % size];
+    return now - t >= std::chrono::seconds(1);
 }
 
-void LineRateLimit::admitAlways(Clock::time_point now) { record(now); }
+Admission LineRateLimit::admit(Clock::time_point now) {
+    const std::size_t needed = leftOut_ > 0 ? 2 : 1;
+    if (!hasRoom(now, needed)) {
+        ++leftOut_;
+        return {};
+    }
+    return admitAlways(now);
+}
 
-std::uint64_t LineRateLimit::takeLeftOut() { return std::exchange(leftOut_, 0); }
+Admission LineRateLimit::admitAlways(Clock::time_point now) {
+    Admission admitted{true, std::exchange(leftOut_, 0)};
+    if (admitted.leftOut > 0) record(now);
+    record(now);
+    return admitted;
+}
 
 std::string LeftOutLine(std::uint64_t count) {
     return "trace: " + std::to_string(count) + (count == 1 ? " line" : " lines") + " left out (more than " +
@@ -121,33 +144,49 @@ void writeHeldLine() noexcept {
     writingHeldLine = false;
 }
 
-namespace {
+namespace detail {
 
-enum class Cap { Applies, Exempt };
+void writeHeldLineFirst() noexcept { writeHeldLine(); }
 
-void writeLine(std::string_view text, Cap cap) noexcept {
-    if (!enabled()) return;
-    writeHeldLine();
+Admission reserveLine() noexcept {
     try {
-        const std::string stamped = stamp(oneLine(text));
         std::lock_guard lock(sinkMutex());
-        const auto now = LineRateLimit::Clock::now();
-        if (cap == Cap::Exempt)
-            rate.admitAlways(now);
-        else if (!rate.admit(now))
-            return;
-        reportLeftOutLocked();
-        writeLocked(stamped);
+        if (sink == nullptr) return {};
+        return rate.admit(LineRateLimit::Clock::now());
     } catch (...) {
-        // The trace must never disturb the panel.
+        return {};
     }
 }
 
-}  // namespace
+void writeAdmitted(const Admission& admitted, std::string_view text) noexcept {
+    try {
+        const auto now = std::chrono::system_clock::now();
+        std::string lines = admitted.leftOut > 0 ? stamp(now, LeftOutLine(admitted.leftOut)) : std::string();
+        lines += stamp(now, oneLine(text));
+        std::lock_guard lock(sinkMutex());
+        writeLocked(lines);
+    } catch (...) {
+    }
+}
 
-void line(std::string_view text) noexcept { writeLine(text, Cap::Applies); }
+}  // namespace detail
 
-void event(std::string_view text) noexcept { writeLine(text, Cap::Exempt); }
+void line(std::string_view text) noexcept {
+    lineOf([text] { return text; });
+}
+
+void event(std::string_view text) noexcept {
+    if (!enabled()) return;
+    writeHeldLine();
+    Admission admitted;
+    try {
+        std::lock_guard lock(sinkMutex());
+        admitted = rate.admitAlways(LineRateLimit::Clock::now());
+    } catch (...) {
+        return;
+    }
+    detail::writeAdmitted(admitted, text);
+}
 
 bool open(const std::string& target, std::string& error) {
     std::lock_guard lock(sinkMutex());

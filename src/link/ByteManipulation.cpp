@@ -37,7 +37,6 @@ std::string handOverBuffer(PanelState& s, std::size_t n) {
     s.RxBuffer.assign(taken, cut, std::string::npos);
     taken.resize(cut);
     taken.erase(0, s.RxReadPos);
-    s.RxEarlierConnectionBytes -= std::min(n, s.RxEarlierConnectionBytes);
     s.RxEomScan = s.RxEomScan > cut ? s.RxEomScan - cut : 0;
     s.RxReadPos = 0;
     return taken;
@@ -52,7 +51,6 @@ void keepPositionsInside(PanelState& s) {
         s.RxEomScan = 0;
     }
     if (s.RxEomScan < s.RxReadPos || s.RxEomScan > size) s.RxEomScan = s.RxReadPos;
-    s.RxEarlierConnectionBytes = std::min(s.RxEarlierConnectionBytes, size - s.RxReadPos);
 }
 
 }  // namespace
@@ -141,7 +139,6 @@ void DiscardFront(PanelState& s, std::int64_t count) {
     const std::size_t pending = s.RxBuffer.size() - s.RxReadPos;
     const std::size_t taken = std::min<std::size_t>(static_cast<std::size_t>(count), pending);
     s.RxReadPos += taken;
-    s.RxEarlierConnectionBytes -= std::min(taken, s.RxEarlierConnectionBytes);
     const std::size_t remaining = s.RxBuffer.size() - s.RxReadPos;
     if (remaining == 0) {
         releaseMemory(s.RxBuffer);

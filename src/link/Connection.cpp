@@ -60,6 +60,7 @@ void closePasswordPromptIfOpen(Panel& panel) {
 
 void resetLinkState(PanelState& s) {
     s.SocketConnected = False;
+    s.ConnectAttemptPending = false;  // the socket it used is closed
     s.PendingRequests = PendingAll;
     s.LinkInitialised = False;
     s.UnansweredPolls = 0;
@@ -75,7 +76,7 @@ enum class ControlledStatus { Keep, Clear };
 void tearDownConnection(Panel& panel, const char* why, ControlledStatus controlled) {
     TraceLinkEvent(why);
     closeSocket(panel);
-    quietly([&] { EndStreamWithConnection(panel); });
+    quietly([&] { DropBytesOfEndedConnection(panel); });
     if (controlled == ControlledStatus::Clear) panel.state.DestinationShown = DestinationReport::None;
     SetSwitcherLink(panel, false);
     resetLinkState(panel.state);
@@ -213,6 +214,8 @@ void ConnectToServer(Panel& panel) {
     const std::string& address = ActiveIpAddress(s);
     const std::int32_t port = ActiveIpPort(s);
     TraceConnectAttempt(address, port);
+    // Whatever came before belongs to a connection this attempt replaces.
+    quietly([&] { DropBytesOfEndedConnection(panel); });
     const bool backup = HasTcpBackup(s);
     s.FailoverArmed = true;  // a backup set later still takes over on a failure
     const bool started = panel.socket && panel.socket->connectToHost(address, port);
@@ -284,11 +287,6 @@ void SetSwitcherLink(Panel& panel, bool ok) {
 void OnSocketConnected(Panel& panel) {
     TraceLinkEvent("connected");
     PanelState& s = panel.state;
-    // Bytes left over from the previous connection: its complete messages
-    // are still handled, a message it left unfinished is dropped.
-    s.RxEarlierConnectionBytes = RxPending(s).size();
-    if (s.RxStreamed.active) s.RxStreamed.fromEarlierConnection = true;
-    if (s.RxEarlierConnectionBytes > 0 || s.RxStreamed.active) panel.view.setTimerEnabled(MainTimer::Decode, true);
     s.SocketConnected = True;
     s.ConnectAttemptPending = false;
     s.ServerAnswered = false;

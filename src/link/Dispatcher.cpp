@@ -10,10 +10,10 @@
 // The inhibit map and the salvo events, which can be far larger than any
 // buffer should hold, are decoded as they arrive instead (link/MessageStream).
 //
-// Two things end an unfinished message before its end byte: growing past the
-// longest message its layout allows (link/MessageBounds.h), and the end of
-// the connection it came over, as nothing a new connection sends can finish
-// it. A complete message longer than its layout allows is dropped as well.
+// An unfinished message that grows past the longest its layout allows
+// (link/MessageBounds.h) is dropped before its end byte, and a complete
+// message longer than that is dropped as well. When a connection ends, every
+// byte it left in the buffer is dropped with it (DropBytesOfEndedConnection).
 #include "link/Dispatcher.h"
 
 #include "link/ByteManipulation.h"
@@ -62,6 +62,32 @@ void actOnOneByteMessage(Panel& panel, std::uint8_t c) {
     }
 }
 
+// A message cut short by the command byte at `from`: the message starting
+// there, and every one after it up to `end` (the end byte, or the end of the
+// bytes received), is cut short in turn by the next command byte, up to a
+// one-byte message, which is acted on, or the last one before `end`, which
+// may yet be whole. Returns where that message starts: everything before it
+// goes in one step, rather than a pass through the dispatcher for each
+// command byte of a run of garbage.
+std::size_t nextMessageNotCutShort(std::string_view bytes, std::size_t from, std::size_t end) {
+    std::size_t last = from;
+    for (std::size_t i = from; i < end; ++i) {
+        const auto b = static_cast<std::uint8_t>(bytes[i]);
+        if (!isCommandByte(b)) continue;
+        if (isOneByteMessage(b)) return i;
+        last = i;
+    }
+    return last;
+}
+
+// Drops the front of the pending bytes up to the first message not cut
+// short, the front message being cut short by the command byte at `cut`.
+void dropCutShort(PanelState& s, std::string_view pending, std::size_t cut, std::size_t end) {
+    const std::size_t next = nextMessageNotCutShort(pending, cut, end);
+    TraceDiscarded(pending.substr(0, next), Discard::CutShort);
+    DiscardFront(s, static_cast<std::int64_t>(next));
+}
+
 bool hasVariableLength(std::uint8_t c) { return c == 0xFC || c == 0xF6; }
 
 using Handler = void (*)(Panel&, const std::string&);
@@ -91,13 +117,6 @@ void dropUnfinished(PanelState& s, std::string_view pending, std::size_t within,
     DiscardFront(s, asCount(count));
 }
 
-// The message at the front started over a connection that has ended, and
-// that connection's bytes do not finish it.
-bool leftUnfinishedByEarlierConnection(const PanelState& s, std::int64_t n) {
-    const std::size_t earlier = s.RxEarlierConnectionBytes;
-    return earlier > 0 && (n == 0 || static_cast<std::size_t>(n) > earlier);
-}
-
 void traceStreamEnded(const RxStream& st, const StreamProgress& progress) {
     if (st.total <= MaxTracedBytes)
         TraceReceived(st.head);
@@ -107,15 +126,11 @@ void traceStreamEnded(const RxStream& st, const StreamProgress& progress) {
 
 enum class StreamOutcome { Waiting, Ended, Dropped };
 
-// Gives the message being decoded as it arrives the pending bytes that are
-// its own. A message begun over a connection that has ended takes only that
-// connection's bytes.
+// Gives the message being decoded as it arrives the pending bytes.
 StreamOutcome continueStream(Panel& panel) {
     PanelState& s = panel.state;
     RxStream& st = s.RxStreamed;
-    std::string_view bytes = RxPending(s);
-    if (st.fromEarlierConnection) bytes = bytes.substr(0, s.RxEarlierConnectionBytes);
-    const StreamProgress progress = FeedStream(panel, st, bytes);
+    const StreamProgress progress = FeedStream(panel, st, RxPending(s));
     DiscardFront(s, static_cast<std::int64_t>(progress.taken));
     switch (progress.step) {
     case StreamStep::Ended:
@@ -126,31 +141,28 @@ StreamOutcome continueStream(Panel& panel) {
         TraceDiscardedStream(st.head, st.total, Discard::CutShort);
         ResetStream(st);
         return StreamOutcome::Dropped;
-    case StreamStep::NeedMore:
-        if (st.fromEarlierConnection && s.RxEarlierConnectionBytes == 0) {
-            TraceDiscardedStream(st.head, st.total, Discard::EarlierConnection);
-            ResetStream(st);
-            return StreamOutcome::Dropped;
-        }
-        return StreamOutcome::Waiting;
+    case StreamStep::NeedMore: return StreamOutcome::Waiting;
     }
     return StreamOutcome::Waiting;
 }
 
 void startStream(PanelState& s, std::uint8_t c) {
     StartStream(s.RxStreamed, c);
-    s.RxStreamed.fromEarlierConnection = s.RxEarlierConnectionBytes > 0;
     DiscardFront(s, 1);
 }
 
 }  // namespace
 
-void EndStreamWithConnection(Panel& panel) {
+void DropBytesOfEndedConnection(Panel& panel) {
     PanelState& s = panel.state;
-    if (!s.RxStreamed.active) return;
-    if (!RxPending(s).empty() && continueStream(panel) != StreamOutcome::Waiting) return;
-    TraceDiscardedStream(s.RxStreamed.head, s.RxStreamed.total, Discard::EarlierConnection);
-    ResetStream(s.RxStreamed);
+    if (s.RxStreamed.active) {
+        TraceDiscardedStream(s.RxStreamed.head, s.RxStreamed.total, Discard::EndedConnection);
+        ResetStream(s.RxStreamed);
+    }
+    const std::string_view pending = RxPending(s);
+    if (pending.empty()) return;
+    TraceDiscarded(pending, Discard::EndedConnection);
+    DiscardFront(s, asCount(pending.size()));
 }
 
 bool ProcessCommand(Panel& panel) {
@@ -186,17 +198,21 @@ bool ProcessCommand(Panel& panel) {
             }
 
             if (IsStreamedCommand(c)) {
-                startStream(s, c);
+                // Decoded as it arrives, unless a command byte other than the
+                // end byte is already in sight: then nothing of it would be
+                // kept, and it goes with the run of messages cut short.
+                const std::size_t cut = FirstCommandByte(pending, 1, pending.size());
+                if (cut == std::string_view::npos || static_cast<std::uint8_t>(pending[cut]) == EndOfMessage) {
+                    startStream(s, c);
+                } else {
+                    const std::int64_t n = FindEOM(s);
+                    dropCutShort(s, pending, cut, n > 0 ? static_cast<std::size_t>(n) - 1 : pending.size());
+                }
                 took = true;
                 continue;
             }
 
             const std::int64_t n = FindEOM(s);
-            if (leftUnfinishedByEarlierConnection(s, n)) {
-                dropUnfinished(s, pending, s.RxEarlierConnectionBytes, Discard::EarlierConnection);
-                took = true;
-                continue;
-            }
             if (n == 0) {
                 if (pending.size() < LongestMessage(pending)) return took;  // the rest is still to come
                 dropUnfinished(s, pending, pending.size(), Discard::Oversized);
@@ -207,8 +223,7 @@ bool ProcessCommand(Panel& panel) {
             const std::size_t cut = n >= 2 ? FirstCommandByte(pending, 1, static_cast<std::size_t>(n) - 1)
                                            : std::string_view::npos;
             if (cut != std::string_view::npos) {
-                TraceDiscarded(pending.substr(0, cut), Discard::CutShort);
-                DiscardFront(s, asCount(cut));
+                dropCutShort(s, pending, cut, static_cast<std::size_t>(n) - 1);
                 took = true;
                 continue;
             }

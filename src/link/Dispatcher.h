@@ -10,9 +10,11 @@ namespace routelet {
 // false when the buffer is empty or holds only an unfinished message.
 bool ProcessCommand(Panel& panel);
 
-// The connection has ended. A message being decoded as it arrives takes the
-// bytes that connection left in RxBuffer; when they do not finish it, it is
-// dropped and what it held is given back at once.
-void EndStreamWithConnection(Panel& panel);
+// The connection has ended, or a new one is about to begin: every byte it
+// left undecoded, and a message being decoded as it arrives, is dropped, so
+// nothing an ended connection sent acts on the next one (no answer to its
+// poll, no login for its password request, no take of its own). What the
+// dropped bytes held is given back at once.
+void DropBytesOfEndedConnection(Panel& panel);
 
 }  // namespace routelet

@@ -5,6 +5,7 @@
 #include "display/MainWindowDrawing.h"
 #include "display/TakeConfirmation.h"
 
+#include "ground/LoginPassword.h"
 #include "link/MessageReader.h"
 #include "link/Outbound.h"
 
@@ -28,7 +29,9 @@ void answerPasswordRequest(Panel& panel, const std::string& message) {
     const MessageReader m(message);
     if (m.size() != 13 || m.byte(1) != PasswordRequestKind) return;
     PanelState& s = panel.state;
-    if (!s.IpPassword.empty()) {
+    // A stored password the login message cannot carry was reported when it
+    // was read: the operator is asked instead.
+    if (!s.IpPassword.empty() && LoginPasswordProblem(s.IpPassword).empty()) {
         SendServerPassword(panel, s.IpPassword);
         return;
     }

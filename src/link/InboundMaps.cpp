@@ -67,6 +67,27 @@ long long readDestinationBlock(const MessageReader& m, std::size_t at, const Map
     return static_cast<long long>(pos);
 }
 
+// Walks the blocks without storing anything: true when every block keeps to
+// the limits and the blocks end exactly at the checksum.
+bool blocksFillMessage(const MessageReader& m, const MapLayout& layout, std::int32_t count) {
+    const std::size_t entrySize = (layout.tagged ? 1 : 0) + 4 + (layout.threeNumbers ? 2 : 0);
+    const std::size_t dataEnd = m.size() - 2;
+    std::size_t pos = 6;
+    for (std::int32_t d = 0; d < count; ++d) {
+        if (pos + 3 > dataEnd) return false;
+        const std::int32_t entries = m.number(pos);
+        if (entries > MaxEntriesPerDestination) return false;
+        pos += 3;
+        int linked = 0;
+        for (std::int32_t e = 0; e < entries; ++e) {
+            if (pos + entrySize > dataEnd) return false;
+            if (layout.tagged && m.byte(pos) == LinkedEntryTag && ++linked > OutputRec::MaxLinked) return false;
+            pos += entrySize;
+        }
+    }
+    return pos == dataEnd;
+}
+
 void applyCrosspointMap(Panel& panel, const std::string& message) {
     const MessageReader m(message);
     if (!m.checksumOk()) return;
@@ -77,9 +98,9 @@ void applyCrosspointMap(Panel& panel, const std::string& message) {
     const std::int32_t count = m.number(2);
     const std::int32_t firstDest = m.number(4);
     if (firstDest > s.NumDestinations) return;
+    // Nothing is stored from a map that is not whole and within its limits.
+    if (!blocksFillMessage(m, layout, count)) return;
 
-    // Records are written as they are read; a message whose length turns out
-    // wrong leaves them written but is not taken as a complete map.
     std::size_t pos = 6;
     for (std::int32_t d = firstDest; d < firstDest + count; ++d) {
         const long long next = readDestinationBlock(m, pos, layout, s.NumSources, entry(s.Crosspoints, d));

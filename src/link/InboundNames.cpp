@@ -147,15 +147,19 @@ void applyNameTable(Panel& panel, const std::string& message) {
         t.numbers[static_cast<std::size_t>(k)] = static_cast<std::int16_t>(m.number(at + nameLength));
     }
 
-    if (type == SourceTable) {
-        PanelState& s = panel.state;
-        s.SourceAlphas = t.names;
-        s.SourceAlphas.push_back(OffSourceAlpha);
-    }
+    std::vector<std::string> receivedOrder;
+    if (type == SourceTable) receivedOrder = t.names;
 
     SortNamesWithNumbers(t.names, t.numbers);
-    // Every number must name a list entry: 0 to N - 1.
+    // Every number must name a list entry: 0 to N - 1. Nothing is stored
+    // before that is known.
     for (std::size_t k = 0; k < t.numbers.size(); ++k) entry(t.positions, t.numbers[k]) = static_cast<std::int16_t>(k);
+
+    if (type == SourceTable) {
+        PanelState& s = panel.state;
+        s.SourceAlphas = std::move(receivedOrder);
+        s.SourceAlphas.push_back(OffSourceAlpha);
+    }
 
     switch (type) {
     case SourceTable: applySources(panel, t, count); break;

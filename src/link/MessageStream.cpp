@@ -21,7 +21,6 @@ namespace routelet {
 namespace {
 
 constexpr std::uint8_t CmdInhibitMap = 0xF8;
-constexpr std::uint8_t CmdSalvoEvents = 0xEB;
 constexpr int HeaderBytes = 5;
 constexpr int SalvoCountKnownAt = 3;  // data bytes: unused, S low, S high
 constexpr std::uint64_t SalvoRecordBytes = 13;
@@ -238,8 +237,6 @@ const char* finish(PanelState& s, RxStream& st) {
 }
 
 }  // namespace
-
-bool IsStreamedCommand(std::uint8_t command) { return command == CmdInhibitMap || command == CmdSalvoEvents; }
 
 void StartStream(RxStream& stream, std::uint8_t command) {
     ResetStream(stream);

@@ -26,7 +26,8 @@
 
 namespace routelet {
 
-bool IsStreamedCommand(std::uint8_t command);
+// The inhibit map (F8) and the salvo events (EB).
+inline bool IsStreamedCommand(std::uint8_t command) { return command == 0xF8 || command == 0xEB; }
 
 enum class StreamStep {
     NeedMore,  // every byte given was taken; the message goes on

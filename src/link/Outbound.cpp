@@ -11,6 +11,7 @@
 
 #include "display/Selector.h"
 
+#include "ground/LoginPassword.h"
 #include "link/ByteManipulation.h"
 #include "link/Connection.h"
 #include "link/TraceSummary.h"
@@ -26,7 +27,6 @@ constexpr std::int32_t OrdinaryTakeMode = 1028;
 constexpr std::int32_t OffSourceTakeMode = 1024;
 constexpr std::int32_t OffSourceNumber = 16383;
 constexpr std::uint8_t SalvoExecuteKind = 100;
-constexpr std::size_t MaxPasswordLength = 255;
 
 // The socket's send buffer. Beyond this many bytes still queued the server
 // has stopped reading, and the socket counts as refusing to take more.
@@ -53,6 +53,12 @@ bool buildAndSend(Panel& panel, Build&& build) {
 
 bool SendToSwitcher(Panel& panel, const std::string& message) {
     if (!socketUsable(panel)) {
+        // An attempt under way is not this message's to end: it has its own
+        // time-out, and the connection it makes starts afresh.
+        if (panel.state.ConnectAttemptPending) {
+            TraceSendFailed(message, "not connected; the connection attempt under way goes on");
+            return false;
+        }
         TraceSendFailed(message, "not connected");
         DisconnectFromServer(panel);
         return false;
@@ -135,7 +141,7 @@ void SendSalvoExecute(Panel& panel, std::int16_t& salvo) {
 }
 
 void SendServerPassword(Panel& panel, const std::string& password) {
-    if (password.size() > MaxPasswordLength) return;
+    if (!LoginPasswordProblem(password).empty()) return;  // refused where it was entered
     std::string message("\x80\x00", 2);
     message.push_back(static_cast<char>(password.size()));
     // Each character is a 16-bit code unit sent low byte then high byte, zero

@@ -254,13 +254,13 @@ const char* discardReason(Discard why) {
     case Discard::Resynchronisation: return "resynchronisation";
     case Discard::CutShort: return "message cut short";
     case Discard::Oversized: return "oversized message";
-    case Discard::EarlierConnection: return "message left unfinished by the previous connection";
+    case Discard::EndedConnection: return "left by a connection that has ended";
     }
     return "";
 }
 
 constexpr Discard AllDiscards[] = {Discard::Resynchronisation, Discard::CutShort, Discard::Oversized,
-                                   Discard::EarlierConnection};
+                                   Discard::EndedConnection};
 
 unsigned reasonBit(Discard why) { return 1U << static_cast<unsigned>(why); }
 
@@ -295,18 +295,17 @@ void writeDiscardRun() noexcept {
         DiscardRun& run = discardRun();
         if (run.count == 0) return;
         const DiscardRun taken = std::exchange(run, DiscardRun{});
-        trace::line(discardLine(taken));
+        trace::lineOf([&taken] { return discardLine(taken); });
     } catch (...) {
     }
 }
 
 void messageLine(const char* direction, std::string_view message, Direction d, const char* failure) noexcept {
-    try {
+    trace::lineOf([&] {
         std::string text = std::string(direction) + ' ' + TraceHex(message) + " | " + SummarizeMessage(message, d);
         if (failure != nullptr) text += std::string(" | send failed: ") + failure;
-        trace::line(text);
-    } catch (...) {
-    }
+        return text;
+    });
 }
 
 }  // namespace
@@ -351,15 +350,14 @@ void discarded(std::string_view bytes, Discard why) noexcept {
 }
 
 void receivedStreamed(std::string_view head, std::uint64_t total, const char* problem) noexcept {
-    try {
+    trace::lineOf([&] {
         const MessageBytes m(head);
         std::string what = m.byte(0) == 0xF8 ? rangeText(m, "inhibit map")
                                              : "salvo events, " + counted(m.number(2), "salvo", "salvos");
         if (problem != nullptr) what = ignored(what, problem);
-        trace::line("rx " + TraceHex(head.substr(0, MaxTracedBytes)) + " ... (" + str(static_cast<long long>(total)) +
-                    " bytes in all) | " + what);
-    } catch (...) {
-    }
+        return "rx " + TraceHex(head.substr(0, MaxTracedBytes)) + " ... (" + str(static_cast<long long>(total)) +
+               " bytes in all) | " + what;
+    });
 }
 
 void discardedStreamed(std::string_view head, std::uint64_t total, Discard why) noexcept {

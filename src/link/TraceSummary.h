@@ -29,7 +29,7 @@ enum class Discard {
     Resynchronisation,  // bytes where a command byte was expected
     CutShort,           // a message a command byte interrupted before its end byte
     Oversized,          // a message longer than its layout allows
-    EarlierConnection,  // a message the connection it came over left unfinished
+    EndedConnection,    // bytes left undecoded by a connection that has ended
 };
 
 // At most this many bytes of one message are written out in hex; the line

@@ -112,7 +112,7 @@ SetupField acceptTimings(Panel& panel, const SetupInput& in) {
 // The TCP/IP password box belongs to TCP/IP Mode: File Mode stores it only
 // when it can be stored, and otherwise keeps the password stored before.
 void acceptIpPassword(PanelState& s, const SetupInput& in) {
-    if (!in.tcpIpMode && !UnstorablePasswordCharacters(in.ipPassword, PasswordKind::Ip).empty()) {
+    if (!in.tcpIpMode && !UnstorablePasswordMessage(in.ipPassword, PasswordKind::Ip).empty()) {
         if (trace::enabled()) trace::line("setup: the TCP/IP password entered cannot be stored; File Mode keeps the one stored");
         return;
     }

@@ -1,8 +1,14 @@
 #include "operations/StorablePassword.h"
 
+#include "ground/LoginPassword.h"
+
 namespace routelet {
 
 std::string UnstorablePasswordMessage(const std::string& password, PasswordKind kind) {
+    if (kind == PasswordKind::Ip) {
+        if (const std::string problem = LoginPasswordProblem(password); !problem.empty())
+            return problem + "\rPlease enter another password.";
+    }
     const std::string unstorable = UnstorablePasswordCharacters(password, kind);
     if (unstorable.empty()) return {};
     std::string listed;

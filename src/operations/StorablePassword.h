@@ -1,5 +1,6 @@
-// Whether a password can be stored in the configuration file, and the
-// refusal the operator sees when it cannot.
+// Whether a password can be stored in the configuration file (and, for the
+// server password, sent in the login message), and the refusal the operator
+// sees when it cannot.
 #pragma once
 
 #include "files/Config.h"

@@ -204,6 +204,35 @@ private slots:
         QCOMPARE(maxLength, 255);
     }
 
+    // Regression: a password holding the character 255, or 255 characters
+    // long (its length byte then reads 255), cut its own login message short.
+    // OK refuses it with the reason and the prompt stays up.
+    void unsendablePasswordIsRefusedWithItsReason_data() {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("character 255") << QString::fromUtf8("ab\u00ff") << "code 255";
+        QTest::newRow("pasted 300 characters") << QString(300, 'a') << "255 characters long";
+    }
+    void unsendablePasswordIsRefusedWithItsReason() {
+        QFETCH(QString, password);
+        QFETCH(QString, reason);
+        Fixture f;
+        QVERIFY(f.connect());
+        bool openAfterOk = false;
+        f.showAndAct([&](QDialog& d) {
+            child<QLineEdit>(d, "txtPassword")->setText(password);
+            QTest::mouseClick(child<QPushButton>(d, "CmdOk"), Qt::LeftButton);
+            openAfterOk = d.isVisible();
+            QTest::mouseClick(child<QPushButton>(d, "cmdCancel"), Qt::LeftButton);
+        });
+        QVERIFY(!f.watchdogFired);
+        QVERIFY(openAfterOk);
+        QCOMPARE(f.view.messages.size(), std::size_t(1));
+        QCOMPARE(f.view.messages[0].title, std::string("Password Error"));
+        QVERIFY(QString::fromLatin1(f.view.messages[0].text.c_str()).contains(reason));
+        QCOMPARE(f.serverReceived(5), QByteArray("\x80\x00\x00\x00\xFF", 5));  // only Cancel's empty login
+    }
+
     void aSecondRequestKeepsTheOpenPrompt() {
         Fixture f;
         int prompts = 0;

@@ -385,7 +385,7 @@ private slots:
         QTest::newRow("abc examples") << QByteArray("```") << QByteArray("bdf") << true << QByteArray("abc") << QByteArray("abc");
         QTest::newRow("ip code beyond 255 fails") << QByteArray("a\xFF") << QByteArray("") << false << QByteArray() << QByteArray();
         QTest::newRow("user code below 0 fails") << QByteArray("") << QByteArray("b\x01") << false << QByteArray() << QByteArray();
-        QTest::newRow("edges within range") << QByteArray("\xFE\xFD") << QByteArray("\x01\x02") << true << QByteArray("\xFF\xFF")
+        QTest::newRow("edges within range") << QByteArray("\xFD\xFC") << QByteArray("\x01\x02") << true << QByteArray("\xFE\xFE")
                                             << QByteArray("\x00\x00", 2);
         // A stored line break could never be written back: such a value is
         // not taken as a password.
@@ -408,6 +408,23 @@ private slots:
             QVERIFY(WriteIniFile(state));
             QVERIFY(readBytes(configFile()).find("IP Password=" + ipStored.toStdString() + "\r\n") != std::string::npos);
         }
+    }
+
+    // A stored server password holding the character 255 would cut its own
+    // login message: it is kept in the file as it stands, and the operator is
+    // told it is not sent (the server's request then opens the prompt).
+    void storedServerPasswordTheLoginCannotCarry() {
+        const std::string clear = "ab\xFF";
+        const std::string stored = *EncodeIpPassword(clear);
+        QVERIFY(readText(withValues({{"IP Password", stored}, {"IP Address", "10.1.2.3"}})));
+        QCOMPARE(state.IpPassword, clear);
+        QCOMPARE(state.IpAddress, std::string("10.1.2.3"));
+        QCOMPARE(view().messages.size(), std::size_t(1));
+        QCOMPARE(view().messages[0].title, std::string("Password Error"));
+        QVERIFY(view().messages[0].text.find("code 255") != std::string::npos);
+        QVERIFY(view().messages[0].text.find("Setup") != std::string::npos);
+        QVERIFY(WriteIniFile(state));
+        QVERIFY(readBytes(configFile()).find("IP Password=" + stored + "\r\n") != std::string::npos);
     }
 
     // ------------------------------------------------------------ writing

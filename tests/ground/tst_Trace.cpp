@@ -227,38 +227,69 @@ private slots:
         QCOMPARE(qt(capture.lines()), QStringList{line});
     }
 
-    // A second's worth of lines gets through, then none until the oldest of
-    // them is a second old, whose next line learns how many were left out.
+    // A second's worth of lines gets through, then none until the span has
+    // room for the next line and the note of the lines left out before it.
     void rateLimitLetsASecondsWorthThrough() {
         using namespace std::chrono;
         trace::LineRateLimit limit(3);
         const auto t0 = trace::LineRateLimit::Clock::time_point{} + hours(1);
-        QVERIFY(limit.admit(t0));
-        QVERIFY(limit.admit(t0 + milliseconds(10)));
-        QVERIFY(limit.admit(t0 + milliseconds(20)));
-        QVERIFY(!limit.admit(t0 + milliseconds(30)));
-        QVERIFY(!limit.admit(t0 + milliseconds(999)));
-        QVERIFY(limit.admit(t0 + seconds(1)));
-        QCOMPARE(limit.takeLeftOut(), std::uint64_t(2));
-        QCOMPARE(limit.takeLeftOut(), std::uint64_t(0));
+        QVERIFY(limit.admit(t0).line);
+        QVERIFY(limit.admit(t0 + milliseconds(10)).line);
+        QVERIFY(limit.admit(t0 + milliseconds(20)).line);
+        QVERIFY(!limit.admit(t0 + milliseconds(30)).line);
+        QVERIFY(!limit.admit(t0 + milliseconds(999)).line);
+        const trace::Admission next = limit.admit(t0 + milliseconds(1010));
+        QVERIFY(next.line);
+        QCOMPARE(next.leftOut, std::uint64_t(2));
+        QCOMPARE(limit.admit(t0 + milliseconds(2100)).leftOut, std::uint64_t(0));
     }
 
-    // Regression: lines at the end of one second and the start of the next
-    // all got through; the cap holds over any one-second span.
+    // Regression: the notes of lines left out were written beyond the cap,
+    // one before nearly every line let through in a steady flood (1,452
+    // lines in one second). The note takes a place in the span like a line.
+    void notesOfLinesLeftOutCountInTheCap() {
+        using namespace std::chrono;
+        trace::LineRateLimit limit(3);
+        const auto t0 = trace::LineRateLimit::Clock::time_point{} + hours(1);
+        std::vector<trace::LineRateLimit::Clock::time_point> written;
+        for (int ms = 0; ms < 5000; ++ms) {
+            const auto now = t0 + milliseconds(ms);
+            const trace::Admission a = limit.admit(now);
+            if (a.leftOut > 0) written.push_back(now);
+            if (a.line) written.push_back(now);
+        }
+        QVERIFY(written.size() > 10);
+        for (std::size_t i = 3; i < written.size(); ++i)
+            QVERIFY2(written[i] - written[i - 3] >= seconds(1), qPrintable(QString("line %1").arg(i)));
+    }
+
     void rateLimitHoldsOverEveryOneSecondSpan() {
         using namespace std::chrono;
         trace::LineRateLimit limit(3);
         const auto t0 = trace::LineRateLimit::Clock::time_point{} + hours(1);
-        QVERIFY(limit.admit(t0 + milliseconds(900)));
-        QVERIFY(limit.admit(t0 + milliseconds(950)));
-        QVERIFY(limit.admit(t0 + milliseconds(990)));
-        QVERIFY(!limit.admit(t0 + milliseconds(1000)));
-        QVERIFY(!limit.admit(t0 + milliseconds(1050)));
-        QVERIFY(limit.admit(t0 + milliseconds(1900)));   // 900 is a second old
-        QVERIFY(!limit.admit(t0 + milliseconds(1910)));  // 950 is not
-        limit.admitAlways(t0 + milliseconds(1920));      // an event takes its place in the span
-        QVERIFY(!limit.admit(t0 + milliseconds(1960)));
-        QCOMPARE(limit.takeLeftOut(), std::uint64_t(4));
+        QVERIFY(limit.admit(t0 + milliseconds(900)).line);
+        QVERIFY(limit.admit(t0 + milliseconds(950)).line);
+        QVERIFY(limit.admit(t0 + milliseconds(990)).line);
+        QVERIFY(!limit.admit(t0 + milliseconds(1000)).line);
+        QVERIFY(!limit.admit(t0 + milliseconds(1050)).line);
+        QVERIFY(!limit.admit(t0 + milliseconds(1900)).line);  // room for the line, not for its note
+        const trace::Admission event = limit.admitAlways(t0 + milliseconds(1920));  // an event is written all the same
+        QVERIFY(event.line);
+        QCOMPARE(event.leftOut, std::uint64_t(3));
+        QVERIFY(!limit.admit(t0 + milliseconds(1960)).line);  // the event and its note took their places
+    }
+
+    // A line the cap leaves out is never made: its text is not built.
+    void lineLeftOutCostsNoFormatting() {
+        TraceCapture capture;
+        int made = 0;
+        for (int i = 0; i < 3 * trace::MaxLinesPerSecond; ++i)
+            trace::lineOf([&made] {
+                ++made;
+                return std::string("rx F5 | poll");
+            });
+        QVERIFY(made < 3 * trace::MaxLinesPerSecond);
+        QCOMPARE(std::size_t(made), capture.linesStartingWith("rx F5").size());
     }
 
     // Regression: in a flood the line saying why the link dropped was left

@@ -111,7 +111,7 @@ private slots:
 
     // A large message is taken out whole whether it is copied or handed over
     // in the buffer's storage; what follows it stays pending, the end-byte
-    // scan and the earlier connection's count stay right.
+    // scan stays right.
     void largeMessageTakenWithWhatFollowsKept_data() {
         QTest::addColumn<int>("consumedBefore");
         QTest::addColumn<int>("bodyBytes");
@@ -126,11 +126,9 @@ private slots:
         const std::string message = hex("F8") + std::string(static_cast<std::size_t>(bodyBytes), '\x01') + hex("FF");
         s.RxBuffer = std::string(static_cast<std::size_t>(consumedBefore), '\x05') + message + hex("F5 FC 01");
         DiscardFront(s, consumedBefore);
-        s.RxEarlierConnectionBytes = s.RxBuffer.size();
         QCOMPARE(FindEOM(s), static_cast<std::int32_t>(message.size()));
         QVERIFY(TrimBuffer(s, static_cast<std::int64_t>(message.size())) == message);
         QCOMPARE(toHex(std::string(RxPending(s))), std::string("F5 FC 01"));
-        QCOMPARE(s.RxEarlierConnectionBytes, std::size_t(3));
         QCOMPARE(FindEOM(s), 0);  // no end byte behind the message yet
         s.RxBuffer += hex("FF");
         QCOMPARE(FindEOM(s), 4);

@@ -123,7 +123,7 @@ private slots:
         QCOMPARE(s.SourceList, std::vector<std::string>{"NoSystem"});
         QCOMPARE(s.DestList, std::vector<std::string>{"NoSystem"});
         QCOMPARE(s.SalvoNames, std::vector<std::string>{"NoSystem"});
-        QCOMPARE(s.RxBuffer, std::string("\xFC\x0A"));
+        QCOMPARE(s.RxBuffer, std::string());  // what the ended connection left goes with it
         verifyNotConnectedTexts(l.view);
         QCOMPARE(l.view.status[2], std::string("Destination Controlled (CAM 1) "));
         QCOMPARE(l.view.events, std::vector<std::string>{"serverpassword:close"});

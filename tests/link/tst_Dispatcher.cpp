@@ -212,35 +212,51 @@ private slots:
         }
     }
 
-    // A message left unfinished by a connection that ended is dropped once a
-    // new connection starts: nothing sent over the new one can finish it.
-    // Complete messages before it, and one-byte messages behind it, are
-    // handled as ever.
-    void messageLeftUnfinishedByAnEarlierConnection_data() {
+    // Bytes a connection left undecoded when it ended never act on the next
+    // one, however it ended and whatever they hold: no answer, no login, no
+    // table, no take; nor do they finish a message the new connection
+    // continues. The new connection's own messages are handled as ever.
+    void bytesOfAnEndedConnectionNeverActOnTheNext_data() {
         QTest::addColumn<QString>("earlier");
+        QTest::addColumn<QString>("end");
         QTest::addColumn<QString>("later");
         QTest::addColumn<QString>("answered");
         QTest::addColumn<int>("switcherType");
         QTest::addColumn<int>("source3");  // Crosspoints(3).Sources(0)
-        QTest::newRow("take cut short, then a poll answer")
-            << "FC 0A 08 04 00" << "F4" << "F2 00 27 01 00 00 00 00 00 00 00 28 FF" << 0 << 0;
-        QTest::newRow("complete message before it still handled")
-            << QString::fromStdString(SwitcherTypeMessage1301 + " FE 00 08") << "F5" << "F4" << 1301 << 0;
-        QTest::newRow("poll behind it still answered") << "FE 00 08 F5 03" << "" << "F4" << 0 << 0;
-        QTest::newRow("new bytes cannot finish it") << "FE 00 08 02 00" << "03 00 00 FF F5" << "F4" << 0 << 0;
-        QTest::newRow("same bytes over one connection make a take") << "" << "FE 00 08 02 00 03 00 0D FF" << "" << 0 << 2;
+        const QString passwordRequest = "F2 02 00 00 00 00 00 00 00 00 00 02 FF";
+        const QString take = "FE 04 08 02 00 03 00 11 FF";  // source 2 to destination 3
+        QTest::newRow("its poll is not answered") << "F5" << "closed" << "" << "" << 0 << 0;
+        QTest::newRow("its poll answer asks for no tables") << "F4" << "closed" << "" << "" << 0 << 0;
+        QTest::newRow("its password request sends no login") << passwordRequest << "closed" << "" << "" << 0 << 0;
+        QTest::newRow("its take is not applied") << take << "closed" << "" << "" << 0 << 0;
+        QTest::newRow("its switcher type is not applied")
+            << QString::fromStdString(SwitcherTypeMessage1301) << "closed" << "" << "" << 0 << 0;
+        QTest::newRow("operator's Disconnect: its poll is not answered") << "F5" << "disconnected" << "" << "" << 0 << 0;
+        QTest::newRow("connected again at once: its poll is not answered") << "F5" << "connect again" << "" << "" << 0 << 0;
+        QTest::newRow("the new connection's poll is answered") << "FE 00 08" << "closed" << "F5" << "F4" << 0 << 0;
+        QTest::newRow("new bytes do not finish its message") << "FE 00 08 02 00" << "closed" << "03 00 00 FF F5" << "F4" << 0 << 0;
+        QTest::newRow("the same bytes over one connection make a take") << "" << "closed" << take << "" << 0 << 2;
     }
-    void messageLeftUnfinishedByAnEarlierConnection() {
+    void bytesOfAnEndedConnectionNeverActOnTheNext() {
         QFETCH(QString, earlier);
+        QFETCH(QString, end);
         QFETCH(QString, later);
         QFETCH(QString, answered);
         QFETCH(int, switcherType);
         QFETCH(int, source3);
         FakeLink link;
+        link.state.IpPassword = "pw";
         link.state.NumDestinations = 4;
         link.state.Crosspoints.assign(4, OutputRec{});
-        link.state.RxBuffer = hex(earlier.toStdString());
-        OnSocketClosed(link.panel);
+        link.state.RxBuffer = hex(earlier.toStdString());  // read, not yet decoded
+        link.socket.connected = false;
+        if (end == "closed")
+            OnSocketClosed(link.panel);
+        else if (end == "disconnected")
+            DisconnectFromServer(link.panel);
+        else
+            ConnectToServer(link.panel);
+        DecodeTick(link.panel);  // the decode timer runs on while the next attempt is under way
         link.socket.connected = true;
         OnSocketConnected(link.panel);
         link.socket.incoming = hex(later.toStdString());
@@ -250,6 +266,8 @@ private slots:
         QCOMPARE(link.sent(), answered.toStdString());
         QCOMPARE(int(link.state.SwitcherType), switcherType);
         QCOMPARE(int(link.state.Crosspoints[3].Sources[0]), source3);
+        QCOMPARE(link.state.ServerLinkState, False);
+        QVERIFY(link.view.events.end() == std::find(link.view.events.begin(), link.view.events.end(), "serverpassword"));
         QCOMPARE(link.pending(), std::string());
     }
 

@@ -43,7 +43,8 @@ struct TcpPanel {
     }
 
     // One letter per event: c connected, x closed by the peer or refused,
-    // a the server answers a poll, t poll tick, w a poll period passes (no
+    // a the server answers a poll, p the server polls (decoded later), k a
+    // decode tick, t poll tick, w a poll period passes (no
     // tick), m the operator's Connect, d the operator's Disconnect.
     void run(const QString& script) {
         for (const QChar step : script) {
@@ -51,6 +52,8 @@ struct TcpPanel {
                 case 'c': socket.connected = true; OnSocketConnected(panel); break;
                 case 'x': socket.connected = false; OnSocketClosed(panel); break;
                 case 'a': socket.incoming = "\xF4"; OnSocketDataArrival(panel); break;
+                case 'p': state.RxBuffer += "\xF5"; break;  // the server's poll, read and not yet decoded
+                case 'k': DecodeTick(panel); break;
                 case 't': TcpPollTick(panel); break;
                 case 'w': clock.advance(std::chrono::seconds(state.IpPollPeriod)); break;
                 case 'm': ConnectToMainServer(panel); break;
@@ -183,6 +186,32 @@ private slots:
         QVERIFY(trace.text().find("server switch to the backup server 10.0.0.2:1251: no answer within the time-out") != std::string::npos);
         p.run("x");  // the backup's attempt fails
         QVERIFY(trace.text().find("server switch to the main server 10.0.0.1:1250: the connection could not be made") != std::string::npos);
+    }
+
+    // Regression: the main polled the panel and closed; its poll, still
+    // undecoded, was answered on the backup's attempt, and the failed send
+    // gave that attempt up: NoSystem for a whole time-out.
+    void pollOfTheClosedMainLeavesTheBackupAttemptAlone_data() {
+        QTest::addColumn<bool>("backup");
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("attempts");
+        QTest::newRow("failover to the backup") << true << "mcawpxkkc" << "MB";
+        QTest::newRow("no backup: the operator connects again") << false << "mcawpxmkkc" << "MM";
+    }
+    void pollOfTheClosedMainLeavesTheBackupAttemptAlone() {
+        QFETCH(bool, backup);
+        QFETCH(QString, script);
+        QFETCH(QString, attempts);
+        TcpPanel p(backup);
+        p.run(script.left(script.indexOf('x') + 1));
+        const int closesBefore = p.socket.closeCalls;
+        p.socket.sent.clear();
+        p.run(script.mid(script.indexOf('x') + 1));
+        QCOMPARE(p.attempts(), attempts);
+        QCOMPARE(p.socket.closeCalls, closesBefore);
+        QCOMPARE(p.state.SocketConnected, True);
+        QVERIFY(p.socket.sent.find('\xF4') == std::string::npos);
+        QVERIFY(p.view.messages.empty());
     }
 
     // After a switch the first poll goes out with the connection, so the

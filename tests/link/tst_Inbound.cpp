@@ -91,6 +91,16 @@ private slots:
         QVERIFY(link.view.events.empty());
     }
 
+    // A stored password the login message cannot carry is not sent: the
+    // operator is asked instead.
+    void unsendableStoredPasswordAsksTheOperator() {
+        FakeLink link;
+        link.state.IpPassword = "ab\xFF";
+        ProcessPasswordRequest(link.panel, hex("F2 02 00 00 00 00 00 00 00 00 00 02 FF"));
+        QCOMPARE(link.view.events, std::vector<std::string>{"serverpassword"});
+        QVERIFY(link.socket.sent.empty());
+    }
+
     void passwordRequestOpensOnePrompt() {
         FakeLink link;
         link.state.StayOnTop = ZOrderTopMost;
@@ -291,10 +301,12 @@ private slots:
         QCOMPARE(link.state.PendingRequests, before.PendingRequests);
     }
 
+    // Nothing is stored from a table whose numbers are not all entries of it.
     void numberBeyondTheTableEndsTheHandling() {
         FakeLink link;
+        const std::vector<std::string> alphasBefore = link.state.SourceAlphas;
         ProcessAlphaTable(link.panel, nameTable(10, 2, 0, {{"aa", 0}, {"bb", 7}}));
-        QCOMPARE(link.state.SourceAlphas, (std::vector<std::string>{"aa", "bb", "- Off -"}));  // stored before the fault
+        QCOMPARE(link.state.SourceAlphas, alphasBefore);
         QCOMPARE(link.state.SourceList.size(), std::size_t(256));                             // not reached
         QCOMPARE(link.state.PendingRequests, PendingAll);
     }
@@ -407,9 +419,11 @@ private slots:
         QTest::newRow("wrong checksum") << bytes(withChecksum(crosspointMap(0, 1, 0, oneEntry), 0)) << 2 << false;
         QTest::newRow("first destination beyond the table") << bytes(crosspointMap(0, 1, 5, oneEntry)) << 2 << false;
         QTest::newRow("first destination one past the end") << bytes(crosspointMap(0, 1, 4, oneEntry)) << 2 << false;
-        QTest::newRow("too long: record written, map not taken")
-            << bytes(crosspointMap(0, 1, 0, oneEntry + "\x00"s)) << 1 << false;
-        QTest::newRow("two blocks announced, one sent") << bytes(crosspointMap(0, 2, 0, oneEntry)) << 1 << false;
+        // Regression: a map one stray byte too long wrote its records first.
+        QTest::newRow("one stray byte: nothing written") << bytes(crosspointMap(0, 1, 0, oneEntry + "\x00"s)) << 2 << false;
+        QTest::newRow("two blocks announced, one sent") << bytes(crosspointMap(0, 2, 0, oneEntry)) << 2 << false;
+        QTest::newRow("second block with more than 64 entries")
+            << bytes(crosspointMap(0, 2, 0, oneEntry + num14(65) + "\x00"s)) << 2 << false;
         QTest::newRow("more than 64 entries") << bytes(crosspointMap(0, 1, 0, num14(65) + "\x00"s)) << 2 << false;
         std::string linked = num14(33) + "\x00"s;
         for (int e = 0; e < 33; ++e) linked += "\x0A"s + num14(1) + num14(0);

@@ -140,7 +140,7 @@ private slots:
         OnSocketClosed(link.panel);
         QVERIFY(streamHoldsNothing(link.state.RxStreamed));
         QCOMPARE(link.state.InhibitMap.at(7, 0), std::int16_t(0));
-        QVERIFY(trace.text().find("message left unfinished by the previous connection") != std::string::npos);
+        QVERIFY(trace.text().find("left by a connection that has ended") != std::string::npos);
 
         // The rest of it, over a new connection, is not taken for a map.
         link.socket.connected = true;

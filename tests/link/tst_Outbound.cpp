@@ -86,14 +86,19 @@ private slots:
         QCOMPARE(link.sent(), bytes.toStdString());
     }
 
+    // A byte 255 in the login message ends it: neither the length byte nor
+    // a password byte may be 255. Such passwords are refused where they are
+    // entered; the sender sends nothing for one that gets here.
     void longestPassword() {
         FakeLink link;
-        SendServerPassword(link.panel, std::string(255, 'a'));
-        QCOMPARE(link.socket.sent.size(), std::size_t(260));
-        QCOMPARE(static_cast<unsigned char>(link.socket.sent[2]), 255u);
-        link.socket.sent.clear();
-        SendServerPassword(link.panel, std::string(256, 'a'));
-        QVERIFY(link.socket.sent.empty());
+        SendServerPassword(link.panel, std::string(254, 'a'));
+        QCOMPARE(link.socket.sent.size(), std::size_t(259));
+        QCOMPARE(static_cast<unsigned char>(link.socket.sent[2]), 254u);
+        for (const std::string& unsendable : {std::string(255, 'a'), std::string(256, 'a'), std::string("a\xFF" "b")}) {
+            link.socket.sent.clear();
+            SendServerPassword(link.panel, unsendable);
+            QVERIFY(link.socket.sent.empty());
+        }
     }
 
     void poll() {

@@ -169,6 +169,10 @@ private slots:
         QTest::newRow("TCP/IP, unstorable") << true << unstorable << false << "kept";
         QTest::newRow("File Mode, storable") << false << "s3cret" << true << "s3cret";
         QTest::newRow("File Mode, unstorable") << false << unstorable << true << "kept";
+        // The login message cannot carry the character 255.
+        const QString unsendable = QString::fromLatin1("ab\xFF");
+        QTest::newRow("TCP/IP, character 255") << true << unsendable << false << "kept";
+        QTest::newRow("File Mode, character 255") << false << unsendable << true << "kept";
     }
     void ipPasswordBelongsToTcpIpMode() {
         QFETCH(bool, tcpIp);
@@ -181,7 +185,7 @@ private slots:
         r.s.IpPassword = "kept";
         if (tcpIp) r.s.TcpIpMode = True;
         SetupInput in = input(tcpIp, dir.path());
-        in.ipPassword = password.toStdString();
+        in.ipPassword = password.toLatin1().toStdString();
         const SetupOutcome out = ApplySetup(r.panel, in);
         QCOMPARE(out.accepted, accepted);
         QCOMPARE(QString::fromStdString(r.s.IpPassword), stored);
