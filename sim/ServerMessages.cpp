@@ -165,6 +165,18 @@ Bytes take(const SwitcherModel& model, int destination)
     return finish(std::move(out));
 }
 
+Bytes routeReport(const SwitcherModel& model, int destination)
+{
+    if (model.hasOffSource() || model.routedSource(destination) != SwitcherModel::NoSource)
+        return take(model, destination);
+    Bytes out{MapCommand, 0};
+    appendFourteen(out, 1);
+    appendFourteen(out, destination);
+    appendFourteen(out, 0); // no entries
+    out.push_back(0);       // status
+    return finish(std::move(out));
+}
+
 Bytes passwordRequest()
 {
     return finish(Bytes{RequestCommand, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0});

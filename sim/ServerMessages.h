@@ -62,6 +62,10 @@ Bytes inhibitMap(const SwitcherModel& model, int first, int count);
 Bytes salvoEvents(const SwitcherModel& model);
 // destination's current crosspoint as a take message.
 Bytes take(const SwitcherModel& model, int destination);
+// What a server sends when a destination's route changed: a take, or, for
+// nothing routed on a type without OFF (which a take cannot say), that
+// destination's block of the crosspoint map, with no entries.
+Bytes routeReport(const SwitcherModel& model, int destination);
 Bytes passwordRequest();
 Bytes deviceQuery();
 Bytes deviceAnswer();

@@ -117,6 +117,17 @@ RouteResult SwitcherModel::route(int source, int destination)
     return RouteResult::Done;
 }
 
+RouteResult SwitcherModel::clear(int destination)
+{
+    if (destination < 0 || destination >= destinationCount())
+        return RouteResult::NoSuchDestination;
+    if (!linkUp_)
+        return RouteResult::LinkDown;
+    routes_.at(static_cast<std::size_t>(destination)) = NoSource;
+    ++revision_;
+    return RouteResult::Done;
+}
+
 bool SwitcherModel::renameSource(int source, std::string_view name)
 {
     const auto padded = paddedName(name);

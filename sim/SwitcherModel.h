@@ -72,6 +72,9 @@ public:
 
     // source may be offSourceNumber() to route nothing.
     RouteResult route(int source, int destination);
+    // Leaves nothing routed to the destination, as a switcher of either type
+    // may (a cleared or never used output).
+    RouteResult clear(int destination);
     bool renameSource(int source, std::string_view name);
     bool renameDestination(int destination, std::string_view name);
     bool setInhibit(int destination, int source, bool inhibited);

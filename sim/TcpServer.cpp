@@ -328,7 +328,7 @@ void TcpServer::broadcast(const wire::Bytes& message, bool loggedInOnly)
             send(*s, message);
 }
 
-void TcpServer::crosspointChanged(int destination) { broadcast(msg::take(model_, destination)); }
+void TcpServer::crosspointChanged(int destination) { broadcast(msg::routeReport(model_, destination)); }
 
 void TcpServer::namesChanged(bool sources)
 {

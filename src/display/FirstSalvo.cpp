@@ -1,6 +1,7 @@
 #include "display/FirstSalvo.h"
 
 #include "display/MainWindowDrawing.h"
+#include "display/Selector.h"
 
 namespace routelet {
 
@@ -8,7 +9,9 @@ void EndSalvoChoice(PanelState& s) {
     s.SalvoKeyEntry = False;
     s.SalvoSent = NoSalvoSent;
     s.Preset.salvo = NoEntry;
+    s.Preset.salvoEntry = NoEntry;
     s.Preset.key = FirstKeyNumber;
+    s.KeyedSalvoShown = NoEntry;
 }
 
 void DisplayFirstSalvo(Panel& panel) {
@@ -18,7 +21,7 @@ void DisplayFirstSalvo(Panel& panel) {
     // any key entry: its salvo is no longer named on screen, so no Take may
     // execute it.
     EndSalvoChoice(s);
-    if (s.NumSalvos > 0) s.Preset.salvo = valueAt<std::int16_t>(s.SalvoListNumbers, 0, NoEntry);
+    SetPresetToSalvoPosition(s, 0);
     DrawMainWindow(panel);
 }
 

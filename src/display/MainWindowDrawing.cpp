@@ -38,9 +38,16 @@ std::string sourceEntryName(const PanelState& s, int position) {
     return inRange(position, s.SourceList.size()) ? visible(s.SourceList[at(position)]) : std::string();
 }
 
-std::string salvoName(const PanelState& s, int salvo) {
-    const int position = SalvoListPosition(s, salvo);
+std::string salvoNameAt(const PanelState& s, int position) {
     return position >= 0 ? visible(s.SalvoNames[at(position)]) : std::string();
+}
+
+// A salvo's name; the preset's own entry when it holds that salvo, so that
+// of two entries with one number the one chosen is named.
+std::string salvoName(const PanelState& s, int salvo) {
+    const int preset = PresetSalvoPosition(s);
+    if (preset >= 0 && s.Preset.salvo == salvo) return salvoNameAt(s, preset);
+    return salvoNameAt(s, SalvoListPosition(s, salvo));
 }
 
 // Name of the destination feeding a destination whose entries are all
@@ -52,9 +59,17 @@ bool linkedDestinationName(const PanelState& s, const OutputRec& r, std::string&
     return true;
 }
 
-// A number the tables do not list; a negative one names no channel at all.
-std::string unknownSourceText(int source) {
-    return source < 0 ? std::string() : "Ch. " + std::to_string(static_cast<long long>(source) + 1);
+// A route no entry of the tables stands for: nothing routed where the
+// list has no "- OFF -", or a number the tables do not list (a negative one
+// names no channel at all).
+std::string unknownRouteText(int routed) {
+    if (routed == NothingRouted) return texts::NothingRoutedShown;
+    return routed < 0 ? std::string() : "Ch. " + std::to_string(static_cast<long long>(routed) + 1);
+}
+
+std::string unknownRouteDescription(int routed) {
+    if (routed == NothingRouted) return "Nothing routed; the switcher's tables have no entry for it";
+    return "Routed source not in the switcher's tables";
 }
 
 // No source to show: the window stays empty, dimmed, and says why.
@@ -72,19 +87,20 @@ SourceWindow routedSourceWindow(const Panel& panel) {
     SourceWindow w;
     w.color = s.CurrentColor;
     const OutputRec& r = s.Crosspoints[at(s.OutputChannel)];
-    const int routed = r.Sources[0];
     bool known = true;
     if (r.SourceCount > 0 && r.LinkedCount == r.SourceCount) {
         known = linkedDestinationName(s, r, w.text);
     } else {
-        const int position = ListPositionOfRoutedSource(s, routed);
+        const int routed = RouteNumber(s, s.OutputChannel);
+        const int position = RoutedEntryPosition(s);
         known = position >= 0;
-        w.text = known ? sourceEntryName(s, position) : unknownSourceText(routed);
-        if (known) w.confirmedSource = routed;
+        w.text = known ? sourceEntryName(s, position) : unknownRouteText(routed);
+        w.description = known ? std::string() : unknownRouteDescription(routed);
+        if (known) w.confirmedSource = IsOffEntry(s, position) ? s.NumSources - 1 : s.SourceListNumbers[at(position)];
     }
     if (!known) {
         w.dimmed = true;
-        w.description = "Routed source not in the switcher's tables";
+        if (w.description.empty()) w.description = "Routed source not in the switcher's tables";
         w.confirmedSource = NoEntry;
     } else if (!SwitcherStateConfirmed(s)) {
         w.dimmed = true;
@@ -105,7 +121,7 @@ std::string presetText(const PanelState& s) {
     if (inSalvoMode(s)) {
         // With no salvo named (no salvos, or none received yet) the first
         // entry shows: empty, or "No Salvos".
-        return s.Preset.salvo == NoEntry ? visible(valueAt(s.SalvoNames, 0)) : salvoName(s, s.Preset.salvo);
+        return SalvoEntryCount(s) == 0 ? visible(valueAt(s.SalvoNames, 0)) : salvoNameAt(s, PresetSalvoPosition(s));
     }
     return sourceEntryName(s, PresetSourcePosition(s));
 }
@@ -117,7 +133,7 @@ struct SelectorRange {
 
 SelectorRange selectorRange(const PanelState& s) {
     if (isTrue(s.SalvoKeyEntry)) return {HighestKeySelectorValue, std::clamp(s.Preset.key - FirstKeyNumber, 0, HighestKeySelectorValue)};
-    if (inSalvoMode(s)) return {std::max(s.NumSalvos - 1, 0), std::max(SalvoListPosition(s, s.Preset.salvo), 0)};
+    if (inSalvoMode(s)) return {std::max(SalvoEntryCount(s) - 1, 0), std::max(PresetSalvoPosition(s), 0)};
     return {std::max(SourceEntryCount(s) - 1, 0), PresetSourcePosition(s)};
 }
 
@@ -250,6 +266,9 @@ SourceWindow DeriveSourceWindow(const Panel& panel) {
     const PanelState& s = panel.state;
     if (s.NoSystem) return {texts::NoSystem, s.CurrentColor, false, {}, NoEntry};
     if (isTrue(s.SalvoKeyEntry)) return {salvoName(s, s.SalvoSent), s.CurrentColor, false, {}, NoEntry};
+    // A keyed salvo's result: its name stays, as during key entry.
+    if (inSalvoMode(s) && s.SalvoShown != SalvoResult::None && s.KeyedSalvoShown != NoEntry)
+        return {salvoName(s, s.KeyedSalvoShown), s.CurrentColor, false, {}, NoEntry};
     if (inSalvoMode(s)) return {texts::SalvoModeShown, s.CurrentColor, false, {}, NoEntry};
     return routedSourceWindow(panel);
 }

@@ -41,6 +41,8 @@ namespace texts {
 inline const std::string SalvoModeShown = "Salvo Mode";
 inline const std::string SalvoExecuted = "Executed";
 inline const std::string SalvoFailed = "Failed";
+// The Source window, dimmed, for nothing routed where no entry stands for it.
+inline const std::string NothingRoutedShown = "No source";
 inline const std::string ServerNotDefined = "Server Not Defined ";
 inline const std::string MenuConnect = "&Connect";
 inline const std::string MenuDisconnect = "&Disconnect";

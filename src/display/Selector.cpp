@@ -50,8 +50,8 @@ void stepSources(Panel& panel, int clicked) {
 }
 
 void stepSalvos(PanelState& s, int clicked) {
-    if (s.NumSalvos <= 0 || clicked >= s.NumSalvos) return;
-    s.Preset.salvo = valueAt<std::int16_t>(s.SalvoListNumbers, clicked, NoEntry);
+    if (clicked >= SalvoEntryCount(s)) return;
+    SetPresetToSalvoPosition(s, clicked);
 }
 
 }  // namespace
@@ -102,9 +102,12 @@ int ListPositionOfSource(const PanelState& s, int source) {
     return -1;
 }
 
+bool IsOffNumber(const PanelState& s, int source) {
+    return (source == s.NumSources - 1 || source == OffSourceWireNumber) && SourceListEndsWithOff(s);
+}
+
 int ListPositionOfRoutedSource(const PanelState& s, int source) {
-    const int count = SourceEntryCount(s);
-    if (s.SwitcherType == SwitcherType1301 && source >= s.NumSources - 1 && IsOffEntry(s, count - 1)) return count - 1;
+    if (IsOffNumber(s, source)) return SourceEntryCount(s) - 1;
     return ListPositionOfSource(s, source);
 }
 
@@ -118,18 +121,57 @@ bool RoutedSourceReported(const PanelState& s) {
            s.Crosspoints[at(s.OutputChannel)].Reported;
 }
 
+int RouteNumber(const PanelState& s, int destination) {
+    if (!inRange(destination, s.Crosspoints.size())) return NoEntry;
+    const OutputRec& r = s.Crosspoints[at(destination)];
+    if (!r.Reported) return NoEntry;
+    // "Nothing routed" is only an entry where the list ends with "- OFF -".
+    if (r.Route == RouteKind::Nothing) return SourceListEndsWithOff(s) ? s.NumSources - 1 : NothingRouted;
+    return r.Sources[0];
+}
+
+int RoutedEntryPosition(const PanelState& s) {
+    if (!RoutedSourceReported(s)) return -1;
+    const int routed = RouteNumber(s, s.OutputChannel);
+    if (routed == NoEntry || routed == NothingRouted) return -1;
+    return ListPositionOfRoutedSource(s, routed);
+}
+
 int PresetSourcePosition(const PanelState& s) {
     if (s.NoSystem) return -1;
     if (s.Preset.off) {
         const int last = SourceEntryCount(s) - 1;
         return SourceListEndsWithOff(s) ? last : -1;
     }
+    // Of two entries with the preset's number, the one chosen.
+    const int chosen = s.Preset.sourceEntry;
+    if (s.Preset.source >= 0 && chosen >= 0 && chosen < SourceEntryCount(s) &&
+        s.SourceListNumbers[at(chosen)] == s.Preset.source && !IsOffEntry(s, chosen))
+        return chosen;
     return ListPositionOfSource(s, s.Preset.source);
+}
+
+int SalvoEntryCount(const PanelState& s) {
+    const auto lists = std::min(s.SalvoNames.size(), s.SalvoListNumbers.size());
+    return static_cast<int>(std::clamp<long long>(s.NumSalvos, 0, static_cast<long long>(lists)));
+}
+
+int PresetSalvoPosition(const PanelState& s) {
+    const int chosen = s.Preset.salvoEntry;
+    if (s.Preset.salvo >= 0 && chosen >= 0 && chosen < SalvoEntryCount(s) && s.SalvoListNumbers[at(chosen)] == s.Preset.salvo)
+        return chosen;
+    return SalvoListPosition(s, s.Preset.salvo);
+}
+
+void SetPresetToSalvoPosition(PanelState& s, int position) {
+    const bool entry = position >= 0 && position < SalvoEntryCount(s);
+    s.Preset.salvo = entry ? s.SalvoListNumbers[at(position)] : NoEntry;
+    s.Preset.salvoEntry = entry ? position : NoEntry;
 }
 
 int SalvoListPosition(const PanelState& s, int salvo) {
     if (salvo < 0) return -1;
-    const int count = std::min<int>(s.NumSalvos, static_cast<int>(std::min(s.SalvoNames.size(), s.SalvoListNumbers.size())));
+    const int count = SalvoEntryCount(s);
     const int mapped = valueAt<std::int16_t>(s.SalvoPosition, salvo, -1);
     if (mapped >= 0 && mapped < count && s.SalvoListNumbers[at(mapped)] == salvo) return mapped;
     for (int p = 0; p < count; ++p)
@@ -139,7 +181,7 @@ int SalvoListPosition(const PanelState& s, int salvo) {
 
 int PresetPosition(const PanelState& s) {
     if (isTrue(s.SalvoKeyEntry)) return s.Preset.key - FirstKeyNumber;
-    if (!isFalse(s.SalvoMode)) return SalvoListPosition(s, s.Preset.salvo);
+    if (!isFalse(s.SalvoMode)) return PresetSalvoPosition(s);
     return PresetSourcePosition(s);
 }
 
@@ -147,6 +189,7 @@ void SetPresetToSourcePosition(PanelState& s, int position) {
     if (position < 0 || position >= SourceEntryCount(s)) return;
     s.Preset.off = IsOffEntry(s, position);
     s.Preset.source = s.Preset.off ? NoEntry : s.SourceListNumbers[at(position)];
+    s.Preset.sourceEntry = position;
 }
 
 bool RoutedSourceKnown(const PanelState& s) {
@@ -158,9 +201,7 @@ bool RoutedSourceKnown(const PanelState& s) {
 namespace {
 // The routed source's list position, or -1 while the panel has not been told
 // what is routed or the tables do not list it.
-int knownRoutedPosition(const PanelState& s) {
-    return RoutedSourceKnown(s) ? ListPositionOfRoutedSource(s, RoutedSourceNumber(s)) : -1;
-}
+int knownRoutedPosition(const PanelState& s) { return RoutedSourceKnown(s) ? RoutedEntryPosition(s) : -1; }
 }  // namespace
 
 // Before the map came the panel does not know what is routed, and a routed
@@ -201,6 +242,7 @@ void KeepPresetInTables(PanelState& s) {
     }
     s.Preset.source = NoEntry;
     s.Preset.off = false;
+    s.Preset.sourceEntry = NoEntry;
 }
 
 void StepSelector(Panel& panel) {

@@ -33,8 +33,12 @@ bool SourceListEndsWithOff(const PanelState& s);
 // List position of a (real) source number, or -1 when the tables do not
 // have it.
 int ListPositionOfSource(const PanelState& s, int source);
-// List position of the source routed as `source` to a destination: on a
-// 1301 every number from the last source up means "- OFF -". -1 when unknown.
+// Whether `source`, routed to a destination, is the "- OFF -" entry: the
+// number after the real sources, or the number OFF goes out under. Only a
+// list that ends with that entry has one.
+bool IsOffNumber(const PanelState& s, int source);
+// List position of the source routed as `source` to a destination, the
+// "- OFF -" entry for its numbers; -1 when unknown.
 int ListPositionOfRoutedSource(const PanelState& s, int source);
 // The source routed to the controlled destination, or NoEntry (none
 // controlled, or no record for it).
@@ -43,11 +47,29 @@ int RoutedSourceNumber(const PanelState& s);
 // controlled destination (now or on an earlier connection).
 bool RoutedSourceReported(const PanelState& s);
 
+// What the switcher said is routed to a destination, as a number a Take can
+// be judged by: the routed source, the "- OFF -" number for nothing routed
+// on a list with that entry, NothingRouted on one without, NoEntry when the
+// panel has not been told.
+constexpr int NothingRouted = -0x10000;  // no 16-bit channel number is this
+int RouteNumber(const PanelState& s, int destination);
+// List position of what is routed to the controlled destination (the
+// routed source, or "- OFF -" for nothing routed where the list has it);
+// -1 when no entry stands for it.
+int RoutedEntryPosition(const PanelState& s);
+
 // List position of the preset in crosspoint mode, or -1 when the preset is
 // not an entry of the current tables (or the panel holds none).
 int PresetSourcePosition(const PanelState& s);
 // List position of a salvo number in the salvo table, or -1.
 int SalvoListPosition(const PanelState& s, int salvo);
+// Number of salvo entries the selector runs over: those the salvo table
+// named (the salvo events may count more salvos than it has names for).
+int SalvoEntryCount(const PanelState& s);
+// List position of the preset salvo, or -1.
+int PresetSalvoPosition(const PanelState& s);
+// The preset names the salvo at list position p.
+void SetPresetToSalvoPosition(PanelState& s, int position);
 // The selector value that stands for the preset in the mode shown, or -1.
 int PresetPosition(const PanelState& s);
 

@@ -18,10 +18,8 @@ long long elapsedMs(const Panel& panel, Clock::TimePoint since) {
 }
 
 // The 1301's "- OFF -" goes out under a number of its own and may come back
-// as any number from the last source up: all of them mean nothing routed.
-bool meansOff(const PanelState& s, std::int32_t source) {
-    return source >= s.NumSources - 1 && SourceListEndsWithOff(s);
-}
+// as it or as the number after the real sources: both mean nothing routed.
+bool meansOff(const PanelState& s, std::int32_t source) { return IsOffNumber(s, source); }
 
 bool sameSource(const PanelState& s, std::int32_t a, std::int32_t b) {
     return a == b || (meansOff(s, a) && meansOff(s, b));
@@ -113,10 +111,10 @@ void StartTakeWait(Panel& panel, std::int32_t source, std::int32_t destination) 
         w.earlierSources.push_back(w.source);
     } else {
         w.earlierSources.clear();
-        w.sourceBefore = inRange(destination, s.Crosspoints.size())
-                             ? s.Crosspoints[static_cast<std::size_t>(destination)].Sources[0]
-                             : -1;
     }
+    // Each Take is judged against the state at its own press: what others
+    // routed during an earlier wait is no news for this one.
+    w.sourceBefore = RouteNumber(s, destination);
     w.waiting = true;
     w.overdue = false;
     w.showingConfirmed = false;
@@ -162,8 +160,9 @@ void EvaluateTakeWatch(Panel& panel) {
         showConfirmed(panel);
         return;
     }
-    const std::int32_t routed = s.Crosspoints[static_cast<std::size_t>(w.destination)].Sources[0];
-    if (isTakenSource(s, routed) || noNews(s, routed) || w.overdue) return;
+    // A route the panel has not been told of is no news either.
+    const std::int32_t routed = RouteNumber(s, w.destination);
+    if (routed == NoEntry || isTakenSource(s, routed) || noNews(s, routed) || w.overdue) return;
     showNotConfirmed(panel, "source " + std::to_string(routed) + " routed instead");
 }
 

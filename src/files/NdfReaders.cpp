@@ -180,7 +180,10 @@ std::optional<std::vector<OutputRec>> ReadLxptmap(ByteView bytes, std::int32_t n
         rec.SourceCount = static_cast<std::uint8_t>(*routed);
         rec.Reported = true;
         for (int j = 0; j < *routed; ++j) rec.Sources[j] = in.integerUnchecked();
-        if (*routed == 0) rec.Sources[0] = nothingRouted;
+        if (*routed == 0) {
+            rec.Sources[0] = nothingRouted;
+            rec.Route = RouteKind::Nothing;
+        }
     }
     return map;
 }

@@ -44,6 +44,9 @@ inline const std::string OffSourceAlpha = "- Off -";
 inline const std::string ChannelPlaceholder = "{{{{{{{{";
 // SalvoSent when no salvo execute is pending.
 constexpr std::int16_t NoSalvoSent = 16383;
+// The source number a 1301's "- OFF -" goes out under over TCP/IP, and may
+// come back as.
+constexpr std::int32_t OffSourceWireNumber = 16383;
 
 // PendingRequests bits: tables not yet received over TCP/IP
 constexpr std::int32_t PendingXptMap = 0x80;
@@ -58,6 +61,10 @@ enum class ServerRole : std::uint8_t { Main, Backup };
 
 // What the status bar's take label says about the last Take.
 enum class TakeStatus { None, Pending, Confirmed, NotConfirmed };
+
+// What the switcher said of a destination it described: a source is routed
+// (Sources[0]), or nothing is.
+enum class RouteKind : std::uint8_t { Source, Nothing };
 
 // What is routed to one destination.
 struct OutputRec {
@@ -78,6 +85,7 @@ struct OutputRec {
     // larger destination table, or before any map, holds no source anybody
     // reported.
     bool Reported = false;
+    RouteKind Route = RouteKind::Source;
 };
 
 // The wait for the switcher to show a Take carried out, and whether the
@@ -93,7 +101,7 @@ struct TakeWatch {
     // gives to a real source. Judged at the Take.
     bool sourceMeantOff = false;
     std::int32_t destination = -1;
-    std::int32_t sourceBefore = -1;  // what the destination showed at the Take
+    std::int32_t sourceBefore = -1;  // what was routed there at the latest Take
     TimePoint started{};
     TimePoint deadline{};
     bool showingConfirmed = false;
@@ -120,10 +128,14 @@ constexpr std::int32_t LastKeyNumber = 256;
 // The preset, held by what it names rather than by a list position: the
 // positions are looked up in the tables as they are when needed, so a table
 // that changes under the preset cannot make it name something else.
+// Two entries may carry one number; the list position chosen tells them
+// apart while it still holds that number.
 struct PresetNumbers {
     std::int32_t source = NoEntry;  // crosspoint mode: a source number
     bool off = false;               // crosspoint mode: the 1301's "- OFF -" entry
+    std::int32_t sourceEntry = NoEntry;  // the list position chosen for it
     std::int32_t salvo = NoEntry;   // salvo selection: a salvo number
+    std::int32_t salvoEntry = NoEntry;   // the list position chosen for it
     std::int32_t key = FirstKeyNumber;  // key entry: the key number shown
 };
 
@@ -200,6 +212,9 @@ struct PanelState {
     std::int16_t SalvoSent = 0;
     PresetNumbers Preset;
     SalvoResult SalvoShown = SalvoResult::None;
+    // The salvo whose key was entered, while its result shows: its name
+    // stays in the Source window as during key entry.
+    std::int32_t KeyedSalvoShown = NoEntry;
     // TCP/IP: the salvo keys came from the salvo-events message of the
     // connection in use; until they have, no salvo is executed.
     bool SalvoKeysCurrent = false;

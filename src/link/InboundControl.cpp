@@ -57,8 +57,13 @@ void applyTake(Panel& panel, const std::string& message) {
     PanelState& s = panel.state;
     const std::int32_t source = m.number(3);
     const std::int32_t destination = m.number(5);
+    // The take names the destination's one source: whatever fed it before,
+    // another destination among them, is gone.
     OutputRec& rec = entry(s.Crosspoints, destination);
     rec.Sources[0] = static_cast<std::int16_t>(source);
+    rec.SourceCount = 1;
+    rec.LinkedCount = 0;
+    rec.Route = RouteKind::Source;
     rec.Reported = true;
     ReportRoutedSource(panel, destination, source);
 }

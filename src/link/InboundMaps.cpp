@@ -37,6 +37,7 @@ long long readDestinationBlock(const MessageReader& m, std::size_t at, const Map
     if (entries > MaxEntriesPerDestination) return -1;
     rec.SourceCount = static_cast<std::uint8_t>(entries);
     rec.Reported = true;
+    rec.Route = entries == 0 ? RouteKind::Nothing : RouteKind::Source;
     if (entries == 0) rec.Sources[0] = static_cast<std::int16_t>(numSources - 1);
     rec.EntryStatus = m.byte(at + 2);
     std::size_t pos = at + 3;

@@ -13,6 +13,8 @@
 #include "link/NameSort.h"
 #include "link/Outbound.h"
 
+#include <algorithm>
+
 namespace routelet {
 
 namespace {
@@ -33,10 +35,9 @@ void clearPending(PanelState& s, std::int32_t bit) { s.PendingRequests &= ~bit; 
 // A crosspoint map may come before the names (the server sends its tables in
 // any order) and is then read against the old counts. "Nothing routed" is
 // stored as the last source number, which a new source count moves.
-void renumberNothingRouted(PanelState& s, std::int32_t sourcesBefore) {
-    const auto before = static_cast<std::int16_t>(sourcesBefore - 1);
+void renumberNothingRouted(PanelState& s) {
     for (OutputRec& rec : s.Crosspoints)
-        if (rec.SourceCount == 0 && rec.Sources[0] == before) rec.Sources[0] = static_cast<std::int16_t>(s.NumSources - 1);
+        if (rec.Route == RouteKind::Nothing) rec.Sources[0] = static_cast<std::int16_t>(s.NumSources - 1);
 }
 
 // The display list keeps one flag per source: new sources are offered, and
@@ -69,7 +70,7 @@ void applySources(Panel& panel, NameTable& t, std::int32_t count) {
         s.SourcePosition.push_back(static_cast<std::int16_t>(count));
         s.NumSources = count + 1;
     }
-    if (s.NumSources != sourcesBefore) renumberNothingRouted(s, sourcesBefore);
+    if (s.NumSources != sourcesBefore) renumberNothingRouted(s);
     // The inhibit map is cleared only when its shape changes; with an
     // unchanged source count it stays valid and no new one is asked for.
     if (s.InhibitMap.rows() != s.NumDestinations || s.InhibitMap.cols() != s.NumSources)
@@ -137,18 +138,27 @@ void applyNameTable(Panel& panel, const std::string& message) {
     const std::size_t entrySize = nameLength + 2;
     if (m.size() != 9 + static_cast<std::size_t>(count) * entrySize) return;
 
+    // Entries before the first one read carry no name and no number: the
+    // list holds only the entries the message named, so none of them is
+    // offered or sent as a number it never gave. A number no entry names has
+    // no list position (-1).
     NameTable t;
-    t.names.assign(static_cast<std::size_t>(count), std::string());
-    t.numbers.assign(static_cast<std::size_t>(count), 0);
-    t.positions.assign(static_cast<std::size_t>(count), 0);
+    const std::int32_t named = std::max<std::int32_t>(count - first, 0);
+    t.names.reserve(static_cast<std::size_t>(named));
+    t.numbers.reserve(static_cast<std::size_t>(named));
+    t.positions.assign(static_cast<std::size_t>(count), -1);
     for (std::int32_t k = first; k < count; ++k) {
         const std::size_t at = 7 + static_cast<std::size_t>(k) * entrySize;
-        t.names[static_cast<std::size_t>(k)] = message.substr(at, nameLength);
-        t.numbers[static_cast<std::size_t>(k)] = static_cast<std::int16_t>(m.number(at + nameLength));
+        t.names.push_back(message.substr(at, nameLength));
+        t.numbers.push_back(static_cast<std::int16_t>(m.number(at + nameLength)));
     }
 
+    // Names by received entry, as the display list editor reads them.
     std::vector<std::string> receivedOrder;
-    if (type == SourceTable) receivedOrder = t.names;
+    if (type == SourceTable) {
+        receivedOrder.assign(static_cast<std::size_t>(count - named), std::string());
+        receivedOrder.insert(receivedOrder.end(), t.names.begin(), t.names.end());
+    }
 
     SortNamesWithNumbers(t.names, t.numbers);
     // Every number must name a list entry: 0 to N - 1. Nothing is stored

@@ -25,7 +25,6 @@ namespace {
 
 constexpr std::int32_t OrdinaryTakeMode = 1028;
 constexpr std::int32_t OffSourceTakeMode = 1024;
-constexpr std::int32_t OffSourceNumber = 16383;
 constexpr std::uint8_t SalvoExecuteKind = 100;
 
 // The socket's send buffer. Beyond this many bytes still queued the server
@@ -115,7 +114,7 @@ bool SendCrosspointChange(Panel& panel, std::int32_t destination, std::int32_t s
     // real source.
     if (source == s.NumSources - 1 && SourceListEndsWithOff(s)) {
         takeMode = OffSourceTakeMode;
-        source = OffSourceNumber;
+        source = OffSourceWireNumber;
     }
     return buildAndSend(panel, [&] {
         std::string message(1, '\xFE');

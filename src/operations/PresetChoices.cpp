@@ -20,7 +20,7 @@ std::vector<PresetChoice> PresetChoices(const PanelState& s) {
             for (const int p : OfferedSourcePositions(s)) choices.push_back({p, s.SourceList[static_cast<std::size_t>(p)]});
             break;
         case PresetChoiceKind::Salvos:
-            for (int p = 0; p < s.NumSalvos && inRange(p, s.SalvoNames.size()); ++p)
+            for (int p = 0; p < SalvoEntryCount(s); ++p)
                 choices.push_back({p, s.SalvoNames[static_cast<std::size_t>(p)]});
             break;
         case PresetChoiceKind::None:
@@ -36,7 +36,7 @@ bool IsStillPresetChoice(const PanelState& s, PresetChoiceKind kind, const Prese
             return IsOffered(s, choice.position) &&
                    s.SourceList[static_cast<std::size_t>(choice.position)] == choice.name;
         case PresetChoiceKind::Salvos:
-            return choice.position < s.NumSalvos && inRange(choice.position, s.SalvoNames.size()) &&
+            return choice.position >= 0 && choice.position < SalvoEntryCount(s) &&
                    s.SalvoNames[static_cast<std::size_t>(choice.position)] == choice.name;
         case PresetChoiceKind::None:
             break;
@@ -52,8 +52,7 @@ void MovePresetTo(Panel& panel, int position) {
             if (IsOffered(s, position)) SetPresetToSourcePosition(s, position);
             break;
         case PresetChoiceKind::Salvos:
-            if (position >= 0 && position < s.NumSalvos)
-                s.Preset.salvo = valueAt<std::int16_t>(s.SalvoListNumbers, position, NoEntry);
+            if (position >= 0 && position < SalvoEntryCount(s)) SetPresetToSalvoPosition(s, position);
             break;
         case PresetChoiceKind::None:
             s.Preset.key = std::clamp(position + FirstKeyNumber, FirstKeyNumber, LastKeyNumber);

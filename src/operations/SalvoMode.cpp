@@ -39,6 +39,7 @@ void ToggleSalvoMode(Panel& panel) {
         s.SalvoMode = False;
         s.SalvoKeyEntry = False;
         s.SalvoShown = SalvoResult::None;
+        s.KeyedSalvoShown = NoEntry;
         // A result display cut short here must not bring salvo mode back
         // when its timer runs out.
         panel.view.setTimerEnabled(MainTimer::SalvoMsg, false);
@@ -78,6 +79,7 @@ void KeyTake(Panel& panel) {
     // The key compared is one below the number shown: "Key 002" is compared
     // as key 1.
     const int key = s.Preset.key - 1;
+    s.KeyedSalvoShown = s.SalvoSent;
     if (keyOfSalvo(s, s.SalvoSent) == key) {
         SendSalvoExecute(panel, s.SalvoSent);
         showResult(panel, SalvoResult::Executed);
@@ -92,6 +94,7 @@ void KeyTake(Panel& panel) {
 void SalvoMsgTick(Panel& panel) {
     panel.view.setTimerEnabled(MainTimer::SalvoMsg, false);
     panel.state.SalvoShown = SalvoResult::None;
+    panel.state.KeyedSalvoShown = NoEntry;
     if (!isFalse(panel.state.SalvoMode))
         ToggleSalvoMode(panel);
     else

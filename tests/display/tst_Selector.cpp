@@ -1,3 +1,4 @@
+#include "display/MainWindowDrawing.h"
 #include "display/Selector.h"
 #include "support/FakeView.h"
 #include "support/PresetAt.h"
@@ -160,6 +161,50 @@ private slots:
         QCOMPARE(rig.v.preset, "S" + std::to_string(shown));
         QCOMPARE(rig.v.presetColor, int(PaletteLightGrey));
         QCOMPARE(rig.s.SelectorBusy, False);
+    }
+
+    // Two entries with one source number: each stays reachable by stepping,
+    // each shows its own name, and the number stays the entry's.
+    void entriesSharingANumberAreEachReached_data() {
+        QTest::addColumn<QString>("click");
+        QTest::addColumn<QList<int>>("visited");
+        QTest::newRow("up") << "u" << QList<int>{1, 2, 3, 4, 5, 6, 7, 0};
+        QTest::newRow("down") << "d" << QList<int>{7, 6, 5, 4, 3, 2, 1, 0};
+    }
+    void entriesSharingANumberAreEachReached() {
+        QFETCH(QString, click);
+        QFETCH(QList<int>, visited);
+        const std::vector<std::string> names = {"A0", "A1", "CAM-A", "A3", "A4", "CAM-B", "A6", "A7"};
+        const std::vector<std::int16_t> numbers = {0, 1, 3, 4, 5, 3, 6, 7};
+        SelectorRig rig(8);
+        rig.s.SourceList = names;
+        rig.s.SourceListNumbers = numbers;
+        for (std::size_t k = 0; k < names.size(); ++k) rig.s.SourcePosition[static_cast<std::size_t>(numbers[k])] = static_cast<std::int16_t>(k);
+        rig.s.SourcePositionTcp = rig.s.SourcePosition;
+        rig.placePreset(0);
+        for (const int position : visited) {
+            rig.clicks(click);
+            QCOMPARE(rig.v.selValue, position);
+            QCOMPARE(rig.v.preset, names[static_cast<std::size_t>(position)]);
+            QCOMPARE(rig.s.Preset.source, int(numbers[static_cast<std::size_t>(position)]));
+        }
+    }
+
+    void salvosSharingANumberAreEachReached() {
+        SelectorRig rig(4);
+        rig.s.SalvoMode = True;
+        rig.s.NumSalvos = 3;
+        rig.s.SalvoNames = {"NEWS", "OPEN", "SPORT"};
+        rig.s.SalvoListNumbers = {2, 0, 2};
+        rig.s.SalvoPosition = {1, -1, 2};
+        rig.s.Preset.salvo = NoEntry;
+        SetPresetToSalvoPosition(rig.s, 0);
+        DrawMainWindow(rig.panel);
+        for (const char* name : {"OPEN", "SPORT", "NEWS", "OPEN"}) {
+            rig.v.clickUp();
+            QCOMPARE(rig.v.preset, std::string(name));
+        }
+        QCOMPARE(rig.v.selValue, 1);
     }
 
     void displayListShorterThanTheSourcesHidesTheRest() {

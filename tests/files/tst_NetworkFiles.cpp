@@ -219,6 +219,45 @@ private slots:
         QCOMPARE(r.v.input, std::string("- OFF -"));
     }
 
+    // Nothing routed is an entry only where the list ends with "- OFF -";
+    // elsewhere, and for a destination the fixed map has no record of, the
+    // Source window says the route is not known, and the preset stays on an
+    // offered entry instead of moving onto a real source the map never named.
+    void routesNoEntryStandsFor_data() {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("fixedMap");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("dimmed");
+        QTest::newRow("1201, k = 0: not the last source") << 1201 << false << "No source" << true;
+        QTest::newRow("1301, k = 0: the OFF entry") << 1301 << false << "- OFF -" << false;
+        QTest::newRow("fixed map, destination 300 of 300") << 1201 << true << "" << true;
+    }
+    void routesNoEntryStandsFor() {
+        QFETCH(int, type);
+        QFETCH(bool, fixedMap);
+        QFETCH(QString, shown);
+        QFETCH(bool, dimmed);
+        Rig r;
+        r.dir.writeSmallSwitcher(type);
+        if (fixedMap) {
+            r.dir.write("lalpha.ndf", LalphaFile(type, NumberedChannels("S", 8), NumberedChannels("D", 300)));
+            r.dir.remove("lxptmap.ndf");
+            r.dir.write("Xptmap.ndf", FixedXptmapFile(1, {}));
+            r.s.OutputChannel = 299;
+        } else {
+            r.dir.write("lxptmap.ndf", LxptmapFile(1, {{}, {2}, {3}, {4}}));
+        }
+
+        QVERIFY(ReadServerFiles(r.panel));
+
+        QCOMPARE(QString::fromStdString(r.v.input), shown);
+        QCOMPARE(r.v.inputDimmed, dimmed);
+        if (dimmed) {
+            QCOMPARE(r.v.preset, r.s.SourceList[0]);  // the first offered entry, not a guess
+            QVERIFY(r.s.Preset.source != 7);
+        }
+    }
+
     void otherSwitcherTypesHaveNoOffEntry() {
         Rig r;
         r.dir.writeSmallSwitcher(1201);

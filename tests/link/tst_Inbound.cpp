@@ -232,6 +232,7 @@ private slots:
         link.state.Crosspoints.resize(2);
         link.state.Crosspoints[0].SourceCount = 0;
         link.state.Crosspoints[0].Sources[0] = 3;
+        link.state.Crosspoints[0].Route = RouteKind::Nothing;
         link.state.Crosspoints[1].SourceCount = 1;
         link.state.Crosspoints[1].Sources[0] = 2;
         link.state.Crosspoints[0].Reported = link.state.Crosspoints[1].Reported = true;  // a map came before
@@ -271,12 +272,23 @@ private slots:
         QCOMPARE(link.state.DisplayListFlags, fitted.toStdString());
     }
 
-    void entriesBeforeTheFirstAreEmpty() {
+    // Entries before the first one read are no entries: nothing offers them
+    // and no number stands for them.
+    void entriesBeforeTheFirstAreNotEntries() {
         FakeLink link;
+        link.state.NoSystem = true;
         ProcessAlphaTable(link.panel, nameTable(10, 1, 2, {{"z", 5}, {"y", 6}, {"b", 1}, {"a", 2}}));
-        // entries 0 and 1 are not read: empty names, number 0 (twice)
-        QCOMPARE(link.state.SourceList, (std::vector<std::string>{"", "", "a", "b"}));
-        QCOMPARE(link.state.SourceListNumbers, (std::vector<std::int16_t>{0, 0, 2, 1}));
+        const PanelState& s = link.state;
+        QCOMPARE(s.SourceList, (std::vector<std::string>{"a", "b"}));
+        QCOMPARE(s.SourceListNumbers, (std::vector<std::int16_t>{2, 1}));
+        QCOMPARE(s.SourcePositionTcp, (std::vector<std::int16_t>{-1, 1, 0, -1}));
+        QCOMPARE(s.NumSources, 4);
+        QCOMPARE(s.SourceAlphas, (std::vector<std::string>{"", "", "b", "a", "- Off -"}));
+        QCOMPARE(OfferedSourcePositions(s), (std::vector<int>{0, 1}));
+        QCOMPARE(link.view.selMax, 1);
+        QCOMPARE(link.view.preset, std::string("a"));  // the routed source 0 has no entry
+        QCOMPARE(link.view.input, std::string("Ch. 1"));
+        QVERIFY(link.view.inputDimmed);
     }
 
     void nameTableIgnored_data() {
@@ -408,6 +420,7 @@ private slots:
         ProcessCrosspointMap(link.panel, crosspointMap(0, 1, 3, num14(0) + "\x00"s));
         QCOMPARE(link.state.Crosspoints[3].Sources[0], std::int16_t(3));  // NumSources - 1
         QCOMPARE(int(link.state.Crosspoints[3].SourceCount), 0);
+        QVERIFY(link.state.Crosspoints[3].Route == RouteKind::Nothing);
     }
 
     void crosspointMapRejected_data() {
@@ -479,6 +492,68 @@ private slots:
         ProcessTake(link.panel, takeMessage(source, destination));
         QCOMPARE(int(link.state.Crosspoints[static_cast<std::size_t>(destination)].Sources[0]), source);
         QCOMPARE(link.view.input, shown.toStdString());
+    }
+
+    // A take names the destination's one source: a destination that was fed
+    // from another destination (a tagged map) now shows the taken source.
+    void takeEndsAFeedFromAnotherDestination() {
+        FakeLink link;
+        loadSmallSwitcher(link);
+        link.state.SocketConnected = True;
+        link.state.SwitcherLinkOk = True;
+        link.state.DestList = {"DST0", "DST1", "DST2", "DST3"};
+        link.state.SourceList = {"SRC0", "SRC1", "SRC2", "SRC3"};
+        ProcessCrosspointMap(link.panel, hex("F6 40 04 00 00 00 01 00 00 00 00 00 00 00 01 00 00 0A 03 00 00 00 01 00 00 "
+                                             "00 02 00 00 00 01 00 00 00 03 00 00 00 5A FF"));
+        QCOMPARE(link.view.input, std::string("DST3"));
+        ProcessTake(link.panel, hex("FE 04 08 02 00 01 00 0F FF"));
+        const OutputRec& r = link.state.Crosspoints[1];
+        QCOMPARE(int(r.SourceCount), 1);
+        QCOMPARE(int(r.LinkedCount), 0);
+        QCOMPARE(link.view.input, std::string("SRC2"));
+        QVERIFY(!link.view.inputDimmed);
+    }
+
+    // The number after the real sources stands for nothing routed only where
+    // the list ends with "- OFF -"; a route no entry stands for is shown as
+    // not known, dimmed, and the preset does not move onto a guess.
+    void routesNoEntryStandsFor_data() {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QByteArray>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("dimmed");
+        auto bytes = [](const std::string& m) { return QByteArray(m.data(), static_cast<qsizetype>(m.size())); };
+        const QByteArray nothing = bytes(crosspointMap(0, 1, 1, num14(0) + "\x00"s));
+        QTest::newRow("1201, empty map block") << 1201 << nothing << "No source" << true;
+        QTest::newRow("1301, empty map block") << 1301 << nothing << "- OFF -" << false;
+        QTest::newRow("1301, take of the OFF wire number") << 1301 << bytes(takeMessage(16383, 1)) << "- OFF -" << false;
+        QTest::newRow("1301, take of the number after the sources") << 1301 << bytes(takeMessage(4, 1)) << "- OFF -" << false;
+        // Regression: every number from the last up was taken as OFF.
+        QTest::newRow("1301, take of source 500") << 1301 << bytes(takeMessage(500, 1)) << "Ch. 501" << true;
+        QTest::newRow("1201, take of source 500") << 1201 << bytes(takeMessage(500, 1)) << "Ch. 501" << true;
+    }
+    void routesNoEntryStandsFor() {
+        QFETCH(int, type);
+        QFETCH(QByteArray, message);
+        QFETCH(QString, shown);
+        QFETCH(bool, dimmed);
+        FakeLink link;
+        loadSmallSwitcher(link);
+        link.state.SwitcherType = static_cast<std::int16_t>(type);
+        link.state.SocketConnected = True;
+        link.state.SwitcherLinkOk = True;
+        link.state.DisplayListFlags = "11111";
+        ProcessAlphaTable(link.panel, nameTable(10, 2, 0, {{"aa", 0}, {"bb", 1}, {"cc", 2}, {"dd", 3}}));
+        SetPresetToSourcePosition(link.state, 1);
+        const std::string raw = message.toStdString();
+        if (raw[0] == '\xF6')
+            ProcessCrosspointMap(link.panel, raw);
+        else
+            ProcessTake(link.panel, raw);
+        DisplayCurrentInput(link.panel, true);
+        QCOMPARE(QString::fromStdString(link.view.input), shown);
+        QCOMPARE(link.view.inputDimmed, dimmed);
+        if (dimmed) QCOMPARE(link.view.preset, std::string("bb"));  // stays
     }
 
     void takeOfTheOffSourceShowsIt() {

@@ -141,6 +141,7 @@ private slots:
         ToggleSalvoMode(rig.panel);  // Alpha: salvo 2, no key
         Take(rig.panel);
         QCOMPARE(rig.v.preset, std::string("Executed"));
+        QCOMPARE(rig.v.input, std::string("Salvo Mode"));
         QCOMPARE(rig.s.SalvoSent, std::int16_t(16383));  // set by the execute request
         QVERIFY(rig.resultTimerOn());
         QCOMPARE(rig.s.SalvoMode, True);
@@ -189,6 +190,8 @@ private slots:
         QCOMPARE(rig.v.selValue, selectorValue);
         Take(rig.panel);
         QCOMPARE(QString::fromStdString(rig.v.preset), result);
+        // The keyed salvo's name stays beside its result.
+        QCOMPARE(rig.v.input, std::string("Charlie"));
         QCOMPARE(rig.s.SalvoKeyEntry, False);
         QCOMPARE(rig.s.SalvoSent, std::int16_t(16383));
         QVERIFY(rig.resultTimerOn());
@@ -339,6 +342,53 @@ private slots:
         QCOMPARE(rig.v.preset, std::string("Key 002"));
         QCOMPARE(rig.s.SalvoSent, std::int16_t(1));
         QVERIFY(rig.socket.sent.empty());
+    }
+
+    // Salvo events may count more salvos than the salvo table named: the
+    // selector runs over the named ones only, so the preset always names the
+    // salvo Take executes.
+    void eventsCountingMoreSalvosThanNamed() {
+        SalvoRig rig;
+        std::string events = std::string(1, '\0') + test::num14(5) + test::num14(0);
+        for (int k = 0; k < 5; ++k) events += test::num14(0) + test::num14(0);
+        ReceiveSalvoEvents(rig.panel, test::framed(0xEB, events));
+        QCOMPARE(rig.s.NumSalvos, 5);
+        ToggleSalvoMode(rig.panel);
+        QCOMPARE(rig.v.selMax, 2);
+        const std::vector<std::pair<std::string, std::string>> steps = {
+            {"Bravo", "EA 64 00 00 64 FF"}, {"Charlie", ""}, {"Alpha", "EA 64 02 00 66 FF"}};
+        for (const auto& [name, execute] : steps) {
+            rig.v.clickUp();
+            QCOMPARE(rig.v.preset, name);
+            if (execute.empty()) continue;
+            rig.socket.sent.clear();
+            Take(rig.panel);
+            QCOMPARE(test::toHex(rig.socket.sent), execute);
+            SalvoMsgTick(rig.panel);  // back to crosspoint mode
+            ToggleSalvoMode(rig.panel);
+            for (int k = 0; k < 3 && rig.v.preset != name; ++k) rig.v.clickUp();
+        }
+    }
+
+    // A salvo table whose first entry read is not the first: the entries
+    // before it are not salvos, so salvo mode neither shows nor executes them.
+    void salvoTableFromALaterFirstEntry() {
+        SalvoRig rig;
+        std::string table{50, 4};
+        table += test::num14(4) + test::num14(2);
+        table += std::string(12, '\0');  // entries 0 and 1: never read
+        table += std::string("Live") + test::num14(3) + std::string("News") + test::num14(2);
+        ProcessAlphaTable(rig.panel, test::framed(0xFC, table));
+        rig.s.SalvoKeys = {0, 0, 0, 0};
+        ToggleSalvoMode(rig.panel);
+        QCOMPARE(rig.v.preset, std::string("Live"));
+        QCOMPARE(rig.v.selMax, 1);
+        rig.v.clickUp();
+        QCOMPARE(rig.v.preset, std::string("News"));
+        rig.v.clickUp();
+        QCOMPARE(rig.v.preset, std::string("Live"));
+        Take(rig.panel);
+        QCOMPARE(test::toHex(rig.socket.sent), std::string("EA 64 03 00 67 FF"));
     }
 
     void salvoUnknownToTheKeyTableFails() {

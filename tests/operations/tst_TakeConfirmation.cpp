@@ -2,6 +2,7 @@
 // panel's own routines: Take sends the command, the link handlers and the
 // refresh cycle hear the switcher, and a fake clock runs the deadlines.
 #include "display/MainWindowDrawing.h"
+#include "display/Selector.h"
 #include "display/TakeConfirmation.h"
 #include "files/NetworkFiles.h"
 #include "link/ByteManipulation.h"
@@ -20,6 +21,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace routelet;
@@ -287,6 +289,68 @@ private slots:
         QCOMPARE(r.v.takeLabel, Pending);
         r.serverRoutes(5);
         QCOMPARE(r.v.takeLabel, Confirmed);
+    }
+
+    // Each Take is judged from the state at its own press: a route another
+    // operator made while an earlier Take was overdue is no news for the
+    // next Take.
+    void takeAfterAnOverdueOneStartsFromItsOwnPress_data() {
+        QTest::addColumn<Mode>("mode");
+        QTest::newRow("tcp") << Mode::Tcp;
+        QTest::newRow("file") << Mode::File;
+    }
+    void takeAfterAnOverdueOneStartsFromItsOwnPress() {
+        QFETCH(Mode, mode);
+        Rig r(mode);
+        r.take();
+        for (int i = 0; i < 25; ++i) r.step();
+        QCOMPARE(r.v.takeLabel, NotConfirmed);
+        r.serverRoutes(OtherSource);  // another operator
+        for (int i = 0; i < 3; ++i) r.step();
+        QCOMPARE(r.v.takeLabel, NotConfirmed);
+
+        PlacePresetAt(r.s, ListPositionOfSource(r.s, SourceBefore));
+        r.take();
+        r.v.takeLabels.clear();
+        r.serverRoutes(OtherSource);  // the server tells again what is routed
+        for (int i = 0; i < 5; ++i) r.step();
+        QCOMPARE(r.v.takeLabel, Pending);
+        r.serverRoutes(SourceBefore);
+        for (int i = 0; i < 2; ++i) r.step();
+        QCOMPARE(r.v.takeLabel, Confirmed);
+        QVERIFY(std::find(r.v.takeLabels.begin(), r.v.takeLabels.end(), NotConfirmed) == r.v.takeLabels.end());
+    }
+
+    // On a switcher without "- OFF -" nothing routed is no source of the
+    // list: a Take of the source whose number stood for it, which the server
+    // ignores, is not confirmed.
+    void takeFromNothingRoutedIsNotConfirmedByIt_data() {
+        QTest::addColumn<Mode>("mode");
+        QTest::newRow("tcp") << Mode::Tcp;
+        QTest::newRow("file") << Mode::File;
+    }
+    void takeFromNothingRoutedIsNotConfirmedByIt() {
+        QFETCH(Mode, mode);
+        Rig r(mode);
+        if (mode == Mode::File) {
+            r.dir.write("lxptmap.ndf", LxptmapFile(9, {{}, {2}, {3}, {4}}));
+        } else {
+            std::string map("\xF6\x00", 2);
+            AppendNumber14(map, 1);
+            AppendNumber14(map, Destination);
+            AppendNumber14(map, 0);  // no entries
+            map.push_back(0);
+            AppendTrailer(map);
+            ProcessCrosspointMap(r.panel, map);
+        }
+        r.step();
+        QCOMPARE(r.v.input, texts::NothingRoutedShown);
+        QVERIFY(r.v.inputDimmed);
+        PlacePresetAt(r.s, ListPositionOfSource(r.s, 7));  // the last source, 7 of 8
+        r.take();
+        QCOMPARE(r.v.takeLabel, Pending);
+        for (int i = 0; i < 30; ++i) r.step();
+        QCOMPARE(r.v.takeLabels, (std::vector<std::string>{Pending, NotConfirmed}));
     }
 
     // "Take confirmed" vouches for what the Source window shows: it goes when

@@ -320,7 +320,7 @@ void Network::switcherChanged(Change change, int destination) {
         }
         const sim::SwitcherModel& model = switcher_.model();
         switch (change) {
-            case Change::Route: send(server, msg::take(model, destination)); break;
+            case Change::Route: send(server, msg::routeReport(model, destination)); break;
             case Change::Names:
                 send(server, msg::sourceNames(model));
                 send(server, msg::destinationNames(model));

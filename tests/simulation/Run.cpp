@@ -710,7 +710,17 @@ void World::checkSourceTruth(bool demanded) {
     }
     const std::string truth = switcher_->routedSourceName(controlled());
     const std::string shown = Switcher::trimmed(view_.input);
-    if (shown != truth || view_.inputDimmed)
+    const sim::SwitcherModel& model = switcher_->model();
+    // Nothing routed on a switcher without "- OFF -" is no source: the
+    // window shows no source's name, dimmed as not known.
+    const bool nothingWithoutOff = !model.hasOffSource() && controlled() < model.destinationCount() &&
+                                   model.routedSource(controlled()) == sim::SwitcherModel::NoSource;
+    if (nothingWithoutOff) {
+        if (!view_.inputDimmed || switcher_->sourceNamed(view_.input))
+            fail(demanded ? "Liveness" : "Source truth",
+                 "the Source window shows '" + view_.input + "'" + (view_.inputDimmed ? " dimmed" : "") +
+                     " while nothing is routed on a switcher without OFF" + (healthy ? "" : " (the server is not healthy)"));
+    } else if (shown != truth || view_.inputDimmed)
         fail(demanded ? "Liveness" : "Source truth",
              "the Source window shows '" + view_.input + "'" + (view_.inputDimmed ? " dimmed" : "") +
                  " while the switcher routes '" + truth + "'" + (healthy ? "" : " (the server is not healthy)"));

@@ -71,7 +71,14 @@ bool Switcher::executeSalvo(int salvo) {
 std::string Switcher::randomRoute(int controlled) {
     // Half of the routes go to the destination the panel controls.
     const int destination = random_.chance(0.5) ? controlled : random_.below(model_->destinationCount());
-    int source = random_.below(model_->sourceCount() + (model_->hasOffSource() ? 1 : 0));
+    // One number past the sources leaves nothing routed: "- OFF -" where the
+    // switcher has it; elsewhere the switcher clears the destination.
+    const int source = random_.below(model_->sourceCount() + 1);
+    if (source == model_->sourceCount() && !model_->hasOffSource()) {
+        const bool cleared = model_->clear(destination) == sim::RouteResult::Done;
+        if (cleared) notify(Change::Route, destination);
+        return "switcher: nothing routed to destination " + std::to_string(destination) + (cleared ? "" : " (refused)");
+    }
     const bool done = route(source, destination);
     return "switcher: route source " + std::to_string(source) + " to destination " + std::to_string(destination) +
            (done ? "" : " (refused)");

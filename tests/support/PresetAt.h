@@ -12,7 +12,7 @@ inline void PlacePresetAt(PanelState& s, int position) {
     if (isTrue(s.SalvoKeyEntry))
         s.Preset.key = position + FirstKeyNumber;
     else if (!isFalse(s.SalvoMode))
-        s.Preset.salvo = valueAt<std::int16_t>(s.SalvoListNumbers, position, NoEntry);
+        SetPresetToSalvoPosition(s, position);
     else
         SetPresetToSourcePosition(s, position);
 }
