@@ -169,6 +169,7 @@ private slots:
         FinderRig rig(Names);
         rig.s.SalvoMode = True;
         rig.s.SalvoNames = {"ALL CAM", "VTR PLAY"};
+        rig.s.SalvoListNumbers = {0, 1};
         rig.s.NumSalvos = 2;
         QVERIFY(FindSourceDialog::available(rig.panel));
         FindSourceDialog finder(rig.panel);

@@ -82,6 +82,7 @@ private slots:
 
         rig.s.SalvoMode = True;
         rig.s.SalvoNames = {"ALL CAM", "VTR PLAY", "stale"};
+        rig.s.SalvoListNumbers = {0, 1, 2};
         rig.s.NumSalvos = 2;  // the table may hold more names than salvos
         QCOMPARE(positionsOf(PresetChoices(rig.s)), (std::vector<int>{0, 1}));
         QCOMPARE(PresetChoices(rig.s)[1].name, std::string("VTR PLAY"));
