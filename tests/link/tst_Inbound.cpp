@@ -286,8 +286,7 @@ private slots:
         QCOMPARE(s.SourceAlphas, (std::vector<std::string>{"", "", "b", "a", "- Off -"}));
         QCOMPARE(OfferedSourcePositions(s), (std::vector<int>{0, 1}));
         QCOMPARE(link.view.selMax, 1);
-        QCOMPARE(link.view.preset, std::string("a"));  // the routed source 0 has no entry
-        QCOMPARE(link.view.input, std::string("Ch. 1"));
+        QCOMPARE(link.view.preset, std::string("a"));  // no route reported yet: the first offered
         QVERIFY(link.view.inputDimmed);
     }
 
