@@ -201,9 +201,20 @@ std::int64_t World::settleMs() const {
 
 void World::setUp() {
     const int type = random_.chance(0.3) ? sim::SwitcherModel::TypeWithOff : sim::SwitcherModel::TypeWithoutOff;
-    const int destinations = static_cast<int>(random_.between(1, 12));
-    switcher_ = std::make_unique<Switcher>(random_, static_cast<int>(random_.between(2, 40)), destinations, type,
-                                           random_.below(3));
+    // The size class comes from a stream of its own, so that a seed with a
+    // small switcher runs as it did before sizes varied.
+    Random sizeRandom(spec_.seed ^ 0xD1B54A32D192ED03ULL);
+    const SwitcherSize size = SwitcherSize::Draw(sizeRandom, spec_.mode == LinkMode::Tcp);
+    int destinations = static_cast<int>(random_.between(1, 12));
+    // One draw after the other: the order of a call's arguments is up to the
+    // compiler, and a seed must run alike under every one.
+    const int protectedSalvos = random_.below(3);
+    int sources = static_cast<int>(random_.between(2, 40));
+    if (!size.small()) {
+        sources = static_cast<int>(sizeRandom.between(size.fewestSources, size.mostSources));
+        destinations = static_cast<int>(sizeRandom.between(size.fewestDestinations, size.mostDestinations));
+    }
+    switcher_ = std::make_unique<Switcher>(random_, size, sources, destinations, type, protectedSalvos);
     controlled_ = random_.below(destinations);
     switcher_->listeners.push_back([this](Change change, int destination) { switcherChanged(change, destination); });
     network_ = std::make_unique<Network>(random_, clock_, scheduler_, log_, *switcher_, weather_);

@@ -19,12 +19,26 @@ std::string Switcher::trimmed(const std::string& name) {
     return name.substr(start, end - start);
 }
 
-std::string Switcher::freshName(const char* prefix) {
-    return std::string(prefix) + std::to_string(++nameCounter_);
+SwitcherSize SwitcherSize::Draw(Random& random, bool thousandsAllowed) {
+    const double draw = random.unit();
+    if (thousandsAllowed && draw < 0.03) return {2000, 4000, 130, 400};
+    if (draw < 0.25) return {100, 700, 130, 300};
+    return {};
 }
 
-Switcher::Switcher(Random& random, int sources, int destinations, int type, int protectedSalvos)
-    : random_(random), model_(std::make_unique<sim::SwitcherModel>(sources, destinations, type)) {
+// Names stay within the 8 characters a name may have: the counter in decimal
+// while it fits, then the prefix's first letter and the counter in base 36.
+std::string Switcher::freshName(const char* prefix) {
+    const int n = ++nameCounter_;
+    const std::string decimal = std::string(prefix) + std::to_string(n);
+    if (decimal.size() <= 8) return decimal;
+    std::string digits;
+    for (int rest = n; rest > 0; rest /= 36) digits.insert(digits.begin(), "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[rest % 36]);
+    return std::string(1, prefix[0]) + digits;
+}
+
+Switcher::Switcher(Random& random, SwitcherSize size, int sources, int destinations, int type, int protectedSalvos)
+    : random_(random), size_(size), model_(std::make_unique<sim::SwitcherModel>(sources, destinations, type)) {
     for (int s = 0; s < sources; ++s) {
         const std::string name = freshName(SourceWords[random_.below(5)]);
         model_->renameSource(s, name);
@@ -192,9 +206,12 @@ void Switcher::copyInto(sim::SwitcherModel& target) const {
 }
 
 std::string Switcher::randomResize(int controlled) {
-    const int sources = static_cast<int>(random_.between(2, 40));
+    const int sources = static_cast<int>(random_.between(size_.fewestSources, size_.mostSources));
     // Now and then the table ends before the controlled destination.
-    const int destinations = static_cast<int>(random_.between(std::max(1, controlled - 1), controlled + 12));
+    const int fewest = size_.small() ? std::max(1, controlled - 1)
+                                     : std::max(1, std::min(controlled - 1, size_.fewestDestinations));
+    const int destinations = static_cast<int>(
+        random_.between(fewest, std::max(controlled + 12, size_.small() ? 0 : size_.mostDestinations)));
     auto next = std::make_unique<sim::SwitcherModel>(sources, destinations, model_->type());
     copyInto(*next);
     for (int s = model_->sourceCount(); s < sources; ++s) {

@@ -19,9 +19,19 @@ namespace simulation {
 
 enum class Change { Route, Names, Inhibit, Link, Counts };
 
+// How large the switcher of a run is: most runs have a small one; some have
+// hundreds of channels, so that numbers above 127 use the upper 7-bit group
+// of every field, and a few (over TCP/IP) thousands.
+struct SwitcherSize {
+    int fewestSources = 2, mostSources = 40;
+    int fewestDestinations = 1, mostDestinations = 12;
+    bool small() const { return mostSources == 40; }
+    static SwitcherSize Draw(Random& random, bool thousandsAllowed);
+};
+
 class Switcher {
 public:
-    Switcher(Random& random, int sources, int destinations, int type, int protectedSalvos);
+    Switcher(Random& random, SwitcherSize size, int sources, int destinations, int type, int protectedSalvos);
 
     const sim::SwitcherModel& model() const { return *model_; }
     // Called after each change with its kind and the destination it touched
@@ -65,6 +75,7 @@ private:
     void copyInto(sim::SwitcherModel& target) const;
 
     Random& random_;
+    SwitcherSize size_;
     std::unique_ptr<sim::SwitcherModel> model_;
     int nameCounter_ = 0;
     std::map<std::string, int> sources_, destinations_, salvos_;
