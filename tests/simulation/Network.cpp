@@ -176,6 +176,10 @@ void Network::handle(int server, const Bytes& message) {
         servers_[server].tablesSent &= ~(*mask | (*mask & msg::WantSalvos ? 2 : 0));
         tableReply(server, *mask, true);
     } else if (const auto change = msg::crosspointChange(message)) {
+        if (faultsOn && ignoredTakes > 0 && random_.chance(ignoredTakes)) {
+            log_.add(std::string(serverName(server)) + " ignores the panel's take");
+            return;
+        }
         int source = change->source;
         if (change->mode == msg::TakeModeOff && change->source == msg::OffSourceOnWire)
             source = switcher_.model().offSourceNumber();

@@ -81,6 +81,9 @@ public:
     // lost a change drops its connection, so the panel loads its tables anew.
     void calm();
     bool faultsOn = true;
+    // The chance that a server takes a crosspoint change and does nothing
+    // with it (one that ignores takes); 0 for most runs.
+    double ignoredTakes = 0;
 
     // Whether the server the panel is connected to has told it every change
     // since the connection began, and how long it has been so.

@@ -118,6 +118,7 @@ private:
     void checkReach();
     void checkOffering();
     void checkDimming();
+    void checkVerdictGiven();
     void checkSourceTruth(bool demanded);
     void checkControlledDestination();
     void checkBounds();
@@ -170,6 +171,7 @@ private:
         std::optional<int> sourceShownBefore;
         bool numberStale = false;
         int sourcesAtTake = 0;
+        bool verdictShown = false;  // "Take confirmed" or "Take NOT confirmed" shown since the Take
     } take_;
     std::int64_t lastTruthChangeMs_ = 0;
     std::int64_t lastLinkChangeMs_ = 0;
@@ -215,13 +217,17 @@ void World::setUp() {
         destinations = static_cast<int>(sizeRandom.between(size.fewestDestinations, size.mostDestinations));
     }
     switcher_ = std::make_unique<Switcher>(random_, size, sources, destinations, type, protectedSalvos);
+    // A server that ignores some takes, in a third of the runs.
+    const double ignoredTakes = sizeRandom.chance(0.3) ? sizeRandom.unit() * 0.4 : 0.0;
     controlled_ = random_.below(destinations);
     switcher_->listeners.push_back([this](Change change, int destination) { switcherChanged(change, destination); });
     network_ = std::make_unique<Network>(random_, clock_, scheduler_, log_, *switcher_, weather_);
+    network_->ignoredTakes = ignoredTakes;
     network_->setAddress(Network::Main, {"10.0.0.1", 1250});
     network_->setAddress(Network::Backup, {"10.0.0.2", 1250});
     network_->onPanelWrote = [this](const std::string& bytes) { panelWrote(bytes); };
     share_ = std::make_unique<Share>(random_, clock_, scheduler_, log_, *switcher_, root_ / "share");
+    share_->ignoredCommands = ignoredTakes;
     share_->onCommandTaken = [this](int which, const std::string& file) {
         commandFiles_[static_cast<std::size_t>(which)][file == sim::ndf::WideCommandName ? 1 : 0].clear();
     };
@@ -617,6 +623,7 @@ void World::switcherChanged(Change change, int destination) {
 void World::takeStatusShown(TakeStatus status) {
     const TakeStatus before = labelShown_;
     labelShown_ = status;
+    if (status != TakeStatus::None) take_.verdictShown = true;
     if (status == TakeStatus::Confirmed) {
         // A source already on the destination at the Take counts as routed
         // while it stays there.
@@ -795,6 +802,22 @@ void World::checkDimming() {
                         " ms after the panel could last be told what is routed");
 }
 
+// A Take the switcher never carried out, sent while the server was healthy and
+// its switcher link up, gets its verdict in time: the label tells the
+// operator it was not confirmed rather than staying silent.
+void World::checkVerdictGiven() {
+    if (!take_.active || take_.verdictShown || take_.everRouted) return;
+    if (controlled() != take_.destination || salvoModeShown() || lastOperatorModeMs_ > take_.takenMs) return;
+    std::int64_t since = 0;
+    if (!serverHealthy(since) || since > take_.takenMs || lastLinkChangeMs_ > take_.takenMs) return;
+    if (!switcher_->model().linkUp()) return;
+    const std::int64_t verdictWithin = settleMs() + 3000;
+    if (clock_.ms() - take_.takenMs > verdictWithin)
+        fail("Confirmation truth", "no verdict " + std::to_string(clock_.ms() - take_.takenMs) +
+                                       " ms after a Take of source " + std::to_string(take_.source) +
+                                       " the switcher has not carried out");
+}
+
 // The panel's choices in crosspoint mode against the simulation's own rules
 // of offering, over the same tables: an entry dropped is one the operator
 // cannot reach, an entry added one the rules forbid.
@@ -873,6 +896,7 @@ void World::checkAfterEvent() {
     checkOffering();
     checkDimming();
     checkControlledDestination();
+    checkVerdictGiven();
     checkSourceTruth(false);
     checkBounds();
 }

@@ -246,6 +246,10 @@ void Share::takeCommands() {
             fs::remove(dirs_[static_cast<std::size_t>(which)].path / (wide ? ndf::WideCommandName : ndf::NarrowCommandName), ec);
             if (onCommandTaken) onCommandTaken(which, wide ? ndf::WideCommandName : ndf::NarrowCommandName);
             if (!command) continue;
+            if (faultsOn && ignoredCommands > 0 && random_.chance(ignoredCommands)) {
+                log_.add(std::string(dirName(which)) + " ignores the panel's command file");
+                continue;
+            }
             const bool done = switcher_.route(command->source, command->destination);
             log_.add(std::string(dirName(which)) + ": the panel's command file routes source " +
                      std::to_string(command->source) + " to destination " + std::to_string(command->destination) +

@@ -43,6 +43,9 @@ public:
     std::string randomFault();
     void calm();
     bool faultsOn = true;
+    // The chance that the server reads a command file and does nothing with
+    // it (a server that ignores takes); 0 for most runs.
+    double ignoredCommands = 0;
 
     // Whether the directory holds the model's state in full, and since when.
     bool faithful(int which) const { return dirs_[static_cast<std::size_t>(which)].faults == 0; }

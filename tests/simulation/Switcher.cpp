@@ -21,8 +21,8 @@ std::string Switcher::trimmed(const std::string& name) {
 
 SwitcherSize SwitcherSize::Draw(Random& random, bool thousandsAllowed) {
     const double draw = random.unit();
-    if (thousandsAllowed && draw < 0.03) return {2000, 4000, 130, 400};
-    if (draw < 0.25) return {100, 700, 130, 300};
+    if (thousandsAllowed && draw < 0.02) return {2000, 4000, 130, 300};
+    if (draw < 0.15) return {100, 400, 130, 200};
     return {};
 }
 
