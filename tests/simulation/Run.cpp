@@ -807,7 +807,9 @@ void World::checkDimming() {
 // operator it was not confirmed rather than staying silent.
 void World::checkVerdictGiven() {
     if (!take_.active || take_.verdictShown || take_.everRouted) return;
-    if (controlled() != take_.destination || salvoModeShown() || lastOperatorModeMs_ > take_.takenMs) return;
+    if (controlled() != take_.destination || state_.NoControlledDestination || salvoModeShown() ||
+        lastOperatorModeMs_ > take_.takenMs)
+        return;
     std::int64_t since = 0;
     if (!serverHealthy(since) || since > take_.takenMs || lastLinkChangeMs_ > take_.takenMs) return;
     if (!switcher_->model().linkUp()) return;
