@@ -190,6 +190,9 @@ private:
     std::optional<std::int64_t> unreachableSinceMs_;  // since when the panel cannot know the routed source
 };
 
+// From this many events on a run counts as long.
+constexpr std::int64_t LongRunEvents = 20000;
+
 World::World(const RunSpec& runSpec)
     : spec_(runSpec), random_(runSpec.seed * 0x100000001B3ULL + static_cast<std::uint64_t>(runSpec.mode) * 2 + (runSpec.backup ? 1 : 0)),
       weather_(Weather::Draw(random_)), root_(freshRoot(runSpec)), view_(clock_), panel_{state_, view_, nullptr, &clock_} {
@@ -206,7 +209,10 @@ void World::setUp() {
     // The size class comes from a stream of its own, so that a seed with a
     // small switcher runs as it did before sizes varied.
     Random sizeRandom(spec_.seed ^ 0xD1B54A32D192ED03ULL);
-    const SwitcherSize size = SwitcherSize::Draw(sizeRandom, spec_.mode == LinkMode::Tcp);
+    // Switchers of thousands of channels only in long runs over TCP/IP: their
+    // tables make a short run many times slower.
+    const bool thousands = spec_.mode == LinkMode::Tcp && spec_.events >= LongRunEvents;
+    const SwitcherSize size = SwitcherSize::Draw(sizeRandom, thousands);
     int destinations = static_cast<int>(random_.between(1, 12));
     // One draw after the other: the order of a call's arguments is up to the
     // compiler, and a seed must run alike under every one.
@@ -786,7 +792,9 @@ void World::checkReach() {
 void World::checkDimming() {
     if (spec_.mode != LinkMode::Tcp) return;
     const bool reachable = network_->routedSourceReachable();
-    const std::int64_t bound = (static_cast<std::int64_t>(state_.IpTimeOut) + 3) * state_.IpPollPeriod * 1000 +
+    // The panel drops a silent server on the (IpTimeOut + 2)-th tick after its
+    // last answer; the tick's phase and the latency come on top.
+    const std::int64_t bound = (static_cast<std::int64_t>(state_.IpTimeOut) + 4) * state_.IpPollPeriod * 1000 +
                                4 * weather_.longestLatencyMs + 100;
     if (reachable) {
         unreachableSinceMs_.reset();
