@@ -62,6 +62,14 @@ std::string destinationText(const PanelState& s) {
     return "Output " + std::to_string(number) + " - (" + valueAt(s.DestList, s.DestIndex) + ")";
 }
 
+// With a backup set, which of the two servers the location is.
+QString serverRoleNote(const PanelState& s) {
+    const bool backupSet = isFalse(s.TcpIpMode) ? HasFileBackup(s) : HasTcpBackup(s);
+    if (!backupSet) return {};
+    return s.ActiveServer == ServerRole::Backup ? QStringLiteral(" (backup server in use)")
+                                                : QStringLiteral(" (main server; a backup is set)");
+}
+
 }  // namespace
 
 AboutDialog::AboutDialog(Panel& panel, QWidget* parent) : QDialog(parent), panel_(panel) {
@@ -137,7 +145,9 @@ void AboutDialog::refresh() {
         location = ActiveIpAddress(s);
         destination = destinationText(s);
     }
-    serverLocation_->setText(isFalse(s.TcpIpMode) ? pathToQt(location) : toQt(location));
+    QString shown = isFalse(s.TcpIpMode) ? pathToQt(location) : toQt(location);
+    if (location != NotSpecified) shown += serverRoleNote(s);
+    serverLocation_->setText(shown);
     outputControlled_->setText(toQt(destination));
     rate_->setText(QString::number(s.RefreshRate) + " Milliseconds");
     timeOut_->setText(QString::number(s.TimeOut) + " Seconds");

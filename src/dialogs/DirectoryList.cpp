@@ -5,19 +5,50 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QStyle>
+#include <QStyledItemDelegate>
 
 namespace routelet {
 
 namespace {
 
 constexpr int PathRole = Qt::UserRole;
+constexpr int DepthRole = Qt::UserRole + 1;
 
-QString indent(int depth) { return QString(depth * 2, QLatin1Char(' ')); }
+// Draws each entry indented by its depth. The depth is not part of the
+// entry's text, so typing a directory's first letters finds it and assistive
+// tools read its bare name.
+class IndentingDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem shifted(option);
+        shifted.rect.setLeft(option.rect.left() + indentOf(option, index));
+        QStyledItemDelegate::paint(painter, shifted, index);
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const QSize size = QStyledItemDelegate::sizeHint(option, index);
+        return {size.width() + indentOf(option, index), size.height()};
+    }
+
+private:
+    static int indentOf(const QStyleOptionViewItem& option, const QModelIndex& index) {
+        return index.data(DepthRole).toInt() * option.fontMetrics.horizontalAdvance(QLatin1Char('M'));
+    }
+};
+
+QListWidgetItem* makeEntry(const QIcon& icon, const QString& name, const QString& path, int depth, QListWidget* list) {
+    auto* item = new QListWidgetItem(icon, name, list);
+    item->setData(PathRole, path);
+    item->setData(DepthRole, depth);
+    return item;
+}
 
 }  // namespace
 
 DirectoryList::DirectoryList(QWidget* parent) : QListWidget(parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
+    setItemDelegate(new IndentingDelegate(this));
     connect(this, &QListWidget::itemDoubleClicked, this, &DirectoryList::open);
 }
 
@@ -46,13 +77,11 @@ void DirectoryList::fill() {
     QListWidgetItem* current = nullptr;
     for (const QString& dir : chain) {
         const QString name = QDir(dir).isRoot() ? QDir::toNativeSeparators(dir) : QFileInfo(dir).fileName();
-        current = new QListWidgetItem(openIcon, indent(depth++) + name, this);
-        current->setData(PathRole, dir);
+        current = makeEntry(openIcon, name, dir, depth++, this);
     }
     const QDir here(path_);
     for (const QString& sub : here.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase)) {
-        auto* item = new QListWidgetItem(closedIcon, indent(depth) + sub, this);
-        item->setData(PathRole, here.absoluteFilePath(sub));
+        makeEntry(closedIcon, sub, here.absoluteFilePath(sub), depth, this);
     }
     setCurrentItem(current);
 }

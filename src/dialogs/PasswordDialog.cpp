@@ -78,7 +78,7 @@ PasswordDialog::PasswordDialog(Panel& panel, QWidget* parent) : QDialog(parent),
 
 void PasswordDialog::showEvent(QShowEvent* event) {
     userName_->setText(toQt(panel_.state.UserName));
-    newUserName_->clear();
+    newUserName_->setText(toQt(panel_.state.UserName));  // a change of password alone keeps the name
     oldPassword_->clear();
     newPassword_->clear();
     confirmPassword_->clear();
@@ -110,7 +110,9 @@ void PasswordDialog::onOk() {
     const std::string previousName = s.UserName;
     const std::string previousPassword = s.UserPassword;
     s.UserPassword = fromQt(newPassword_->text());
-    s.UserName = fromQt(newUserName_->text());
+    // The name box left empty keeps the name: an empty user name is no
+    // name to log in with.
+    if (!newUserName_->text().isEmpty()) s.UserName = fromQt(newUserName_->text());
     if (!WriteIniFile(s)) {
         // A change that did not reach the file would be lost at the next start:
         // keep the old name and password and say so, rather than pretend.

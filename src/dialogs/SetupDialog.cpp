@@ -26,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <utility>
 
@@ -54,9 +55,17 @@ QLineEdit* makeTextBox(QWidget* parent, const char* name, const QString& tip) {
     return box;
 }
 
+// Wide enough for the longest text the box takes, whatever the scale: a
+// layout short of room would otherwise squeeze the boxes first.
+void fitTextBox(QLineEdit* box, const QString& longest) {
+    const QFontMetrics metrics(box->font());
+    box->setMinimumWidth(metrics.horizontalAdvance(longest + QLatin1String("MM")));
+}
+
 QLineEdit* makeNumberBox(QWidget* parent, const char* name, const QString& tip) {
     QLineEdit* box = makeTextBox(parent, name, tip);
     KeyFilter::install(box);
+    fitTextBox(box, QStringLiteral("0000000"));
     return box;
 }
 
@@ -149,6 +158,7 @@ SetupDialog::SetupDialog(Panel& panel, QWidget* parent) : QDialog(parent), panel
 
     buildHelp();
     nameInputsAfterLabels(this);
+    orderTabsAsShown();
 
     connect(optTCPIP_, &QRadioButton::toggled, this, [this](bool tcpIp) {
         showMode(tcpIp);
@@ -163,6 +173,17 @@ SetupDialog::SetupDialog(Panel& panel, QWidget* parent) : QDialog(parent), panel
     connect(cmdBackupServer_, &QPushButton::clicked, this, &SetupDialog::editBackupServer);
     connect(cmdOk_, &QPushButton::clicked, this, &SetupDialog::ok);
     connect(cmdCancel_, &QPushButton::clicked, this, &SetupDialog::reject);
+}
+
+// Tab moves through the controls as they stand on screen: the mode, the
+// frame of the mode shown (the hidden one is skipped), the destination, the
+// options, then the buttons from left to right.
+void SetupDialog::orderTabsAsShown() {
+    QWidget* const order[] = {optTCPIP_,        optFile_,        txtIP_,          txtIpPort_,         txtPassword_,
+                              txtPollRate_,     txtIPTimeOut_,   drvDrive_,       dirDirectory_,      txtRefresh_,
+                              txtTimeOut_,      cmboOutputSelect_, ChkHideInhibits_, chkStayOnTop_,   cmdVerifyServer_,
+                              cmdBackupServer_, cmdOk_,          cmdCancel_};
+    for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
 QGroupBox* SetupDialog::buildModeSelect() {
@@ -185,9 +206,11 @@ QGroupBox* SetupDialog::buildIpFrame() {
     frame->setObjectName("frIPMode");
     txtIP_ = makeTextBox(frame, "txtIP", "TCP/IP Address Of TRQ Server Computer");
     KeyFilter::install(txtIP_, ".", 15);
+    fitTextBox(txtIP_, QStringLiteral("255.255.255.255"));
     txtIpPort_ = makeNumberBox(frame, "txtIpPort", "IP Port used to by TRQ Server Module");
     txtPassword_ = makeTextBox(frame, "txtPassword", "Password to log into TRQ Server Module");
     MakePasswordBox(txtPassword_);
+    fitTextBox(txtPassword_, QString(12, QChar(0x25CF)));
     txtPollRate_ = makeNumberBox(frame, "txtPollRate", PollRateToolTip);
     txtIPTimeOut_ = makeNumberBox(frame, "txtIPTimeOut", IpTimeOutToolTip);
 
@@ -300,6 +323,10 @@ void SetupDialog::activate() {
     const bool tcpIp = isTrue(s.TcpIpMode);
     (tcpIp ? optTCPIP_ : optFile_)->setChecked(true);
     showMode(tcpIp);
+    // The focus starts in the frame of the mode shown, on its first field:
+    // an arrow key pressed at once changes neither the destination under
+    // control nor the mode.
+    (tcpIp ? static_cast<QWidget*>(txtIP_) : dirDirectory_)->setFocus(Qt::OtherFocusReason);
     tag_.clear();
 }
 

@@ -46,6 +46,7 @@ private:
     QWidget* buildDirectorySelect();
     QGroupBox* buildHelpFrame();
     void buildHelp();
+    void orderTabsAsShown();
 
     // activation
     void activate();

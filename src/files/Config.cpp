@@ -14,6 +14,7 @@
 #include <limits>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace routelet {
 
@@ -252,19 +253,7 @@ bool readDisplayListFile(const fs::path& path, PanelState& s) {
     return true;
 }
 
-// Keeps a file that failed to read out of the next start's way without
-// losing it; an older file set aside under the same name is replaced.
-void setAside(const fs::path& path) {
-    fs::path aside = path;
-    aside += SetAsideSuffix;
-    std::error_code ec;
-    fs::remove(aside, ec);
-    fs::rename(path, aside, ec);
-    // It may hold passwords: narrowed like a configuration file that is
-    // written (a symbolic link is left as it is, never what it points to).
-    if (!ec) fs::permissions(aside, fs::perms::owner_read | fs::perms::owner_write,
-                             fs::perm_options::replace | fs::perm_options::nofollow, ec);
-}
+void setAside(const fs::path& path) { SetFileAside(path.string()); }
 
 // ---------------------------------------------------------------- writing
 
@@ -277,28 +266,64 @@ std::string storableFlags(std::string flags) {
     return flags;
 }
 
-std::optional<IniFile> buildConfig(const PanelState& s) {
+struct ConfigValue {
+    const char* section;
+    const char* key;
+    std::string text;
+};
+
+// The fifteen keys in their order, each with the text its setting is written
+// as; nothing when a password cannot be stored.
+std::optional<std::vector<ConfigValue>> configValues(const PanelState& s) {
     const auto ipPassword = EncodeIpPassword(s.IpPassword);
     const auto userPassword = EncodeUserPassword(s.UserPassword);
     if (!ipPassword || !userPassword) return std::nullopt;
+    return std::vector<ConfigValue>{
+        {"SETUP", "TCP/IP Mode", yesNo(isTrue(s.TcpIpMode))},
+        {"SERIAL", "Server path", s.ServerPath},
+        {"SERIAL", "Refresh Rate", std::to_string(s.RefreshRate)},
+        {"SERIAL", "Time Out", std::to_string(s.TimeOut)},
+        {"TCP/IP", "IP Address", s.IpAddress},
+        {"TCP/IP", "TCP/IP Port", std::to_string(s.IpPort)},
+        {"TCP/IP", "IP Poll Period", std::to_string(s.IpPollPeriod)},
+        {"TCP/IP", "IP Time Out", std::to_string(s.IpTimeOut)},
+        {"TCP/IP", "IP Password", *ipPassword},
+        {"CONFIG", "Output", std::to_string(static_cast<std::int64_t>(s.OutputChannel) + 1)},
+        {"CONFIG", "Hide Inhibits", yesNo(isTrue(s.HideInhibits))},
+        {"CONFIG", "Display List", storableFlags(s.DisplayListFlags)},
+        {"CONFIG", "Stay On Top", yesNo(s.StayOnTop == ZOrderTopMost)},
+        {"SECURITY", "User Name", s.UserName},
+        {"SECURITY", "Password", *userPassword},
+    };
+}
 
+std::string asReadKey(const ConfigValue& v) { return std::string(v.section) + "/" + v.key; }
+
+// Notes the values whose text in the file differs from the text of the value
+// read from it, so that a save does not replace what was not understood.
+void noteTextsAsRead(const IniFile& ini, PanelState& s) {
+    s.ConfigTextAsRead.clear();
+    const auto values = configValues(s);
+    if (!values) return;
+    for (const ConfigValue& v : *values) {
+        const auto inFile = ini.value(v.section, v.key);
+        if (inFile && *inFile != v.text) s.ConfigTextAsRead.push_back({asReadKey(v), {*inFile, v.text}});
+    }
+}
+
+// The text to write: the file's own while the setting keeps the value read.
+const std::string& textToWrite(const PanelState& s, const ConfigValue& v) {
+    for (const auto& [key, texts] : s.ConfigTextAsRead)
+        if (key == asReadKey(v) && texts.second == v.text) return texts.first;
+    return v.text;
+}
+
+std::optional<IniFile> buildConfig(const PanelState& s) {
+    const auto values = configValues(s);
+    if (!values) return std::nullopt;
     IniFile ini;
-    const bool stored = ini.set("SETUP", "TCP/IP Mode", yesNo(isTrue(s.TcpIpMode))) &&
-                        ini.set("SERIAL", "Server path", s.ServerPath) &&
-                        ini.set("SERIAL", "Refresh Rate", std::to_string(s.RefreshRate)) &&
-                        ini.set("SERIAL", "Time Out", std::to_string(s.TimeOut)) &&
-                        ini.set("TCP/IP", "IP Address", s.IpAddress) &&
-                        ini.set("TCP/IP", "TCP/IP Port", std::to_string(s.IpPort)) &&
-                        ini.set("TCP/IP", "IP Poll Period", std::to_string(s.IpPollPeriod)) &&
-                        ini.set("TCP/IP", "IP Time Out", std::to_string(s.IpTimeOut)) &&
-                        ini.set("TCP/IP", "IP Password", *ipPassword) &&
-                        ini.set("CONFIG", "Output", std::to_string(static_cast<std::int64_t>(s.OutputChannel) + 1)) &&
-                        ini.set("CONFIG", "Hide Inhibits", yesNo(isTrue(s.HideInhibits))) &&
-                        ini.set("CONFIG", "Display List", storableFlags(s.DisplayListFlags)) &&
-                        ini.set("CONFIG", "Stay On Top", yesNo(s.StayOnTop == ZOrderTopMost)) &&
-                        ini.set("SECURITY", "User Name", s.UserName) &&
-                        ini.set("SECURITY", "Password", *userPassword);
-    if (!stored) return std::nullopt;
+    for (const ConfigValue& v : *values)
+        if (!ini.set(v.section, v.key, textToWrite(s, v))) return std::nullopt;
     return ini;
 }
 
@@ -340,17 +365,42 @@ std::string UnstorablePasswordCharacters(const std::string& clear, PasswordKind 
     return unstorable;
 }
 
+bool SetFileAside(const std::string& file) {
+    const fs::path path(file);
+    fs::path aside = path;
+    aside += SetAsideSuffix;
+    std::error_code ec;
+    fs::remove(aside, ec);
+    fs::rename(path, aside, ec);
+    if (ec) return false;
+    // It may hold passwords: narrowed like a configuration file that is
+    // written (a symbolic link is left as it is, never what it points to).
+    fs::permissions(aside, fs::perms::owner_read | fs::perms::owner_write,
+                    fs::perm_options::replace | fs::perm_options::nofollow, ec);
+    return true;
+}
+
 bool ReadIniFile(Panel& panel) {
     PanelState& s = panel.state;
     const fs::path configPath = appFile(s, ConfigFileName);
     std::error_code ec;
     if (!fs::exists(configPath, ec)) return false;
 
-    const auto ini = IniFile::load(configPath);
+    IniFile::LoadFailure failure = IniFile::LoadFailure::None;
+    const auto ini = IniFile::load(configPath, &failure);
+    if (failure == IniFile::LoadFailure::Utf16) {
+        // Not a configuration the panel can take, nor one to replace: it is
+        // left for the operator to save again in a form the panel reads.
+        s.ConfigFileUnreadable = true;
+        if (trace::enabled()) trace::line("trqntpnl.ini is UTF-16 text; left unread and untouched");
+        panel.view.messageBox(ConfigUtf16Text, ConfigUnreadableTitle, MsgIcon::Critical);
+        return false;
+    }
     if (!ini || !readSettings(*ini, s)) {
         setAside(configPath);
         return false;
     }
+    noteTextsAsRead(*ini, s);
     applyToWindow(panel);
     if (const std::string problem = LoginPasswordProblem(s.IpPassword); !problem.empty())
         panel.view.messageBox(problem + StoredIpPasswordAdvice, StoredIpPasswordTitle, MsgIcon::Exclamation);
@@ -369,6 +419,7 @@ bool ReadIniFile(Panel& panel) {
 }
 
 bool WriteIniFile(const PanelState& s) {
+    if (s.ConfigFileUnreadable) return false;
     SaveDisplayList(s);
     const auto ini = buildConfig(s);
     if (!ini) return false;
@@ -376,6 +427,7 @@ bool WriteIniFile(const PanelState& s) {
 }
 
 void SaveDisplayList(const PanelState& s) {
+    if (s.ConfigFileUnreadable) return;  // the list was never read
     // A longer text cannot be described by the file's length field.
     if (s.DisplayListFlags.size() > MaxDisplayListLength) return;
     const fs::path path = appFile(s, DisplayListFileName);

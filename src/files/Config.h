@@ -14,6 +14,11 @@ inline constexpr const char* DisplayListFileName = "DisplayList.dat";
 // (file name + this suffix), so it is not read again but nothing is lost.
 inline constexpr const char* SetAsideSuffix = ".bad";
 
+// Renames a file that failed to read to file + SetAsideSuffix (replacing an
+// older one) and makes it readable by its owner only where it can; false
+// when it could not be renamed.
+bool SetFileAside(const std::string& file);
+
 inline const std::string DisplayListUnreadableTitle = "Display List Error";
 inline const std::string DisplayListUnreadableText =
     "The display list file DisplayList.dat could not be read. It has been set aside as DisplayList.dat.bad.\r"
@@ -24,6 +29,12 @@ inline const std::string StoredIpPasswordAdvice =
     "\rThe password stored in trqntpnl.ini is not sent: the panel asks for it when the server wants one.\r"
     "Please enter another server password in Setup.";
 
+inline const std::string ConfigUnreadableTitle = "Configuration Error";
+inline const std::string ConfigUtf16Text =
+    "The configuration file trqntpnl.ini is saved as Unicode (UTF-16) text, which the panel cannot read.\r"
+    "Save it again as ANSI or UTF-8 text, then start the panel again.\r"
+    "Until then the panel is not configured, and it leaves the file as it is.";
+
 // Reads the configuration and then the display list into the panel state and
 // applies the timer period, status panel 3 and the z-order to the window.
 // False for a missing file and for one that failed to read; a file that
@@ -33,13 +44,20 @@ inline const std::string StoredIpPasswordAdvice =
 // the same way, but the configuration stays read: every source is offered and
 // the operator is told (DisplayListUnreadableText). A stored server password
 // that the login message cannot carry is kept as it stands, and the operator
-// is told it will not be sent (StoredIpPasswordAdvice).
+// is told it will not be sent (StoredIpPasswordAdvice). A UTF-16 file is neither
+// read nor set aside: PanelState::ConfigFileUnreadable is set and the
+// operator told (ConfigUtf16Text). Values the file holds in a text other than
+// the one the panel writes for the value read ("yes" read as No) are noted in
+// PanelState::ConfigTextAsRead.
 bool ReadIniFile(Panel& panel);
 // Saves the display list, then writes the whole configuration (readable and
 // writable by its owner only, from its creation on) through a temporary file,
-// so the previous file stays intact when the write fails. False, with the previous file untouched,
-// also when a value cannot be stored in the file: a line break in any text, or
-// a password character whose stored code would leave 0..255 or be a line break.
+// so the previous file stays intact when the write fails. A setting that
+// still has the value read from a text of the file's own is written as that
+// text. False, with the previous file untouched, while
+// PanelState::ConfigFileUnreadable, and when a value cannot be stored in the
+// file: a line break in any text, or a password character whose stored code
+// would leave 0..255 or be a line break.
 bool WriteIniFile(const PanelState& s);
 // Little-endian int16 1, int16 length, the flag bytes. The file is replaced
 // whole through a temporary file (never left empty or torn), keeping the

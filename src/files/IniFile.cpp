@@ -2,6 +2,8 @@
 
 #include "platform/FileAccess.h"
 
+#include <algorithm>
+
 namespace routelet {
 
 namespace {
@@ -22,6 +24,26 @@ bool isCommentOrEmpty(std::string_view trimmedLine) {
     return trimmedLine.empty() || trimmedLine.front() == ';' || trimmedLine.front() == '#';
 }
 
+constexpr std::string_view Utf8Mark = "\xEF\xBB\xBF";
+
+bool isQuote(char c) { return c == '"' || c == '\''; }
+
+bool enclosedInQuotes(std::string_view s) { return s.size() >= 2 && isQuote(s.front()) && s.back() == s.front(); }
+
+// A value as a Windows INI reader gives it: without the blanks at its ends,
+// and without a pair of quotes around it.
+std::string_view readValue(std::string_view raw) {
+    std::string_view value = trimBlanks(raw);
+    if (enclosedInQuotes(value)) value = value.substr(1, value.size() - 2);
+    return value;
+}
+
+// The text that reads back as the value.
+std::string writtenValue(const std::string& value) {
+    const bool needsQuotes = trimBlanks(value) != value || enclosedInQuotes(value);
+    return needsQuotes ? '"' + value + '"' : value;
+}
+
 bool isValidSectionName(std::string_view name) {
     return !hasLineBreak(name) && name.find(']') == std::string_view::npos && trimBlanks(name) == name;
 }
@@ -34,8 +56,22 @@ bool isValidKeyName(std::string_view key) {
 
 }  // namespace
 
+bool IniFile::isUtf16(std::string_view bytes) {
+    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) return true;
+    const std::string_view firstLine = bytes.substr(0, std::min<std::size_t>(bytes.find('\n'), 64));
+    if (firstLine.size() < 4) return false;
+    // "[\0S\0" (little-endian) or "\0[\0S" (big-endian)
+    for (std::size_t offset : {std::size_t{0}, std::size_t{1}}) {
+        bool zeros = true;
+        for (std::size_t i = 1 - offset; i + 1 < firstLine.size() && zeros; i += 2) zeros = firstLine[i] == '\0';
+        if (zeros) return true;
+    }
+    return false;
+}
+
 IniFile IniFile::parse(std::string_view text) {
     IniFile ini;
+    if (text.starts_with(Utf8Mark)) text.remove_prefix(Utf8Mark.size());
     Section* current = nullptr;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
@@ -62,19 +98,41 @@ IniFile IniFile::parse(std::string_view text) {
         if (key.empty()) continue;
         bool seen = false;
         for (const auto& kv : current->keys) seen = seen || kv.first == key;
-        if (!seen) current->keys.emplace_back(std::string(key), std::string(line.substr(eq + 1)));
+        if (!seen) current->keys.emplace_back(std::string(key), std::string(readValue(line.substr(eq + 1))));
     }
     return ini;
 }
 
-std::optional<IniFile> IniFile::load(const fs::path& path) {
+std::optional<IniFile> IniFile::load(const fs::path& path, LoadFailure* why) {
+    LoadFailure ignored = LoadFailure::None;
+    LoadFailure& failure = why ? *why : ignored;
+    failure = LoadFailure::None;
+    std::error_code ec;
+    if (!fs::exists(path, ec) && !fs::is_symlink(path, ec)) {
+        failure = LoadFailure::Missing;
+        return std::nullopt;
+    }
     platform::File file = platform::OpenRegularFile(path);
     const auto size = file.size();
-    if (!size || *size > MaxFileBytes) return std::nullopt;
+    if (!size) {
+        failure = LoadFailure::Unreadable;
+        return std::nullopt;
+    }
+    if (*size > MaxFileBytes) {
+        failure = LoadFailure::TooLarge;
+        return std::nullopt;
+    }
     std::string bytes(static_cast<std::size_t>(*size), '\0');
     const auto got = file.read({reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size()});
-    if (!got) return std::nullopt;
+    if (!got) {
+        failure = LoadFailure::Unreadable;
+        return std::nullopt;
+    }
     bytes.resize(*got);
+    if (isUtf16(bytes)) {
+        failure = LoadFailure::Utf16;
+        return std::nullopt;
+    }
     return parse(bytes);
 }
 
@@ -120,7 +178,7 @@ std::string IniFile::toText() const {
     for (std::size_t i = 0; i < sections_.size(); ++i) {
         if (i > 0) out += "\r\n";
         out += "[" + sections_[i].name + "]\r\n";
-        for (const auto& [key, value] : sections_[i].keys) out += key + "=" + value + "\r\n";
+        for (const auto& [key, value] : sections_[i].keys) out += key + "=" + writtenValue(value) + "\r\n";
     }
     return out;
 }

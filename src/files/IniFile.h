@@ -1,16 +1,21 @@
-// A small INI file reader and writer for the panel's configuration.
+// A small INI file reader and writer for the panel's configuration, reading
+// what a Windows INI reader reads.
 //
 // Layout handled:
 //   [Section name]
 //   Key name=value
 // Lines end in CR LF or LF when read; they are always written with CR LF.
-// Section and key names are matched exactly as written, blanks and "/"
-// included ("TCP/IP Mode"); blanks around a key name are not part of it.
-// A value is everything after the first "=" up to the line end, byte for
-// byte: single-byte text, never trimmed, never escaped. Lines starting with
-// ";" or "#" and lines without "=" are ignored. When a key appears twice in a
-// section the first one counts. Sections and keys keep the order in which
-// they were first read or set.
+// A UTF-8 byte-order mark at the start of the file is layout, as are the
+// blanks (spaces, tabs) around section names, key names and values: "Key = Value"
+// reads as "Key=Value". A value enclosed in a pair of double or single quotes
+// loses them, so the quotes keep blanks at a value's ends; the writer adds
+// them exactly where a value would not read back the same without them.
+// Otherwise values are single-byte text taken byte for byte, never escaped.
+// Section and key names are matched exactly as written, blanks inside and "/"
+// included ("TCP/IP Mode"). Lines starting with ";" or "#" and lines without
+// "=" are ignored. When a key appears twice in a section the first one
+// counts. Sections and keys keep the order in which they were first read or
+// set. A file in UTF-16 is not read (see LoadFailure).
 #pragma once
 
 #include <cstddef>
@@ -29,9 +34,15 @@ public:
     // Configuration files are a few kilobytes; anything beyond this is not one.
     static constexpr std::uintmax_t MaxFileBytes = 1024 * 1024;
 
+    enum class LoadFailure { None, Missing, Unreadable, TooLarge, Utf16 };
+
     static IniFile parse(std::string_view text);
-    // Nothing when the file is missing, unreadable or larger than MaxFileBytes.
-    static std::optional<IniFile> load(const std::filesystem::path& path);
+    // Nothing when the file is missing, unreadable, larger than MaxFileBytes
+    // or UTF-16 text; `why` (when given) says which.
+    static std::optional<IniFile> load(const std::filesystem::path& path, LoadFailure* why = nullptr);
+    // Whether the bytes are UTF-16 text: a UTF-16 byte-order mark, or a first
+    // line whose every other byte is 0.
+    static bool isUtf16(std::string_view bytes);
 
     // The value of a key, or nothing when the section or the key is absent.
     std::optional<std::string> value(std::string_view section, std::string_view key) const;
@@ -43,7 +54,9 @@ public:
     // or has blanks at its ends.
     bool set(std::string_view section, std::string_view key, std::string_view value);
 
-    // Blank line between sections, "key=value" lines, CR LF line ends.
+    // Blank line between sections, "key=value" lines, CR LF line ends; a
+    // value with blanks at an end, or enclosed in quotes, is written in
+    // double quotes.
     std::string toText() const;
 
     // Writes the file readable and writable by its owner only, through a

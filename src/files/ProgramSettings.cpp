@@ -1,5 +1,6 @@
 #include "files/ProgramSettings.h"
 
+#include "files/Config.h"
 #include "files/IniFile.h"
 #include "ground/Trace.h"
 
@@ -34,8 +35,16 @@ std::optional<std::int32_t> readPort(const std::string& text) {
     return port;
 }
 
-// The existing file, so that a save keeps the sections it does not write.
-IniFile loadExisting(const std::string& appDir) { return IniFile::load(settingsPath(appDir)).value_or(IniFile{}); }
+// The existing file, so that a save keeps the sections it does not write;
+// nothing when a file is there that cannot be read, so that no save
+// replaces it.
+std::optional<IniFile> loadExisting(const std::string& appDir) {
+    IniFile::LoadFailure failure = IniFile::LoadFailure::None;
+    auto ini = IniFile::load(settingsPath(appDir), &failure);
+    if (ini) return ini;
+    if (failure == IniFile::LoadFailure::Missing) return IniFile{};
+    return std::nullopt;
+}
 
 std::string toHex(const std::string& bytes) {
     static const char digits[] = "0123456789abcdef";
@@ -64,22 +73,30 @@ std::optional<std::string> fromHex(const std::string& hex) {
 
 }  // namespace
 
-void ReadBackupSettings(PanelState& s) {
+ProgramSettingsRead ReadBackupSettings(PanelState& s) {
     s.BackupIpAddress.clear();
     s.BackupServerPath.clear();
-    const auto ini = IniFile::load(settingsPath(s.AppDir));
-    if (!ini) return;
+    IniFile::LoadFailure failure = IniFile::LoadFailure::None;
+    const auto ini = IniFile::load(settingsPath(s.AppDir), &failure);
+    if (!ini) {
+        if (failure == IniFile::LoadFailure::Missing) return ProgramSettingsRead::Read;
+        const bool setAside = SetFileAside(settingsPath(s.AppDir).string());
+        if (trace::enabled())
+            trace::line(std::string("routelet.ini could not be read; ") + (setAside ? "set aside" : "left as it is"));
+        return setAside ? ProgramSettingsRead::SetAside : ProgramSettingsRead::LeftInPlace;
+    }
     auto text = [&](const char* key) { return trimmed(ini->value(BackupSection, key).value_or("")); };
     s.BackupServerPath = WithDirectorySeparator(text("Server path"));
     const std::string address = text("IP Address");
-    if (address.empty()) return;
+    if (address.empty()) return ProgramSettingsRead::Read;
     const auto port = readPort(text("IP Port"));
     if (!port) {
         if (trace::enabled()) trace::line("routelet.ini: backup \"IP Port\" is not a port number; no TCP/IP backup");
-        return;
+        return ProgramSettingsRead::Read;
     }
     s.BackupIpAddress = address;
     s.BackupIpPort = *port;
+    return ProgramSettingsRead::Read;
 }
 
 std::string WithDirectorySeparator(std::string path) {
@@ -113,11 +130,12 @@ void DropBackupsEqualToMain(PanelState& s) {
 }
 
 bool WriteBackupSettings(const PanelState& s) {
-    IniFile ini = loadExisting(s.AppDir);
-    const bool stored = ini.set(BackupSection, "IP Address", s.BackupIpAddress) &&
-                        ini.set(BackupSection, "IP Port", std::to_string(s.BackupIpPort)) &&
-                        ini.set(BackupSection, "Server path", s.BackupServerPath);
-    return stored && ini.save(settingsPath(s.AppDir));
+    auto ini = loadExisting(s.AppDir);
+    if (!ini) return false;
+    const bool stored = ini->set(BackupSection, "IP Address", s.BackupIpAddress) &&
+                        ini->set(BackupSection, "IP Port", std::to_string(s.BackupIpPort)) &&
+                        ini->set(BackupSection, "Server path", s.BackupServerPath);
+    return stored && ini->save(settingsPath(s.AppDir));
 }
 
 std::optional<std::string> ReadWindowGeometry(const std::string& appDir) {
@@ -131,8 +149,8 @@ std::optional<std::string> ReadWindowGeometry(const std::string& appDir) {
 }
 
 bool WriteWindowGeometry(const std::string& appDir, const std::string& geometry) {
-    IniFile ini = loadExisting(appDir);
-    return ini.set(WindowSection, GeometryKey, toHex(geometry)) && ini.save(settingsPath(appDir));
+    auto ini = loadExisting(appDir);
+    return ini && ini->set(WindowSection, GeometryKey, toHex(geometry)) && ini->save(settingsPath(appDir));
 }
 
 }  // namespace routelet

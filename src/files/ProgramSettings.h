@@ -21,11 +21,30 @@ namespace routelet {
 
 inline constexpr const char* ProgramSettingsFileName = "routelet.ini";
 
+enum class ProgramSettingsRead {
+    Read,         // read, or there is no file yet
+    SetAside,     // could not be read; renamed routelet.ini.bad
+    LeftInPlace,  // could not be read nor renamed; nothing writes it
+};
+
+inline const std::string ProgramSettingsErrorTitle = "Settings Error";
+inline const std::string ProgramSettingsSetAsideText =
+    "The panel's own settings file routelet.ini could not be read (it may belong to another user, or be "
+    "too large).\rIt has been set aside as routelet.ini.bad, with the backup servers it names.\r"
+    "Until a backup server is set again in File > Setup, the panel runs without one.";
+inline const std::string ProgramSettingsLeftText =
+    "The panel's own settings file routelet.ini could not be read (it may belong to another user, or be "
+    "too large), nor set aside.\rThe panel runs without a backup server and leaves the file as it is: "
+    "backup servers and the window's place are not saved until it can be read.";
+
 // Reads [Backup] into the state. A missing file or section leaves no backup;
 // a backup port that is not a whole number within 1..65535 leaves no TCP/IP
 // backup (noted in the trace). A backup directory is given its trailing
-// separator when it was stored without one.
-void ReadBackupSettings(PanelState& s);
+// separator when it was stored without one. A file that is there but cannot
+// be read (unreadable, over IniFile::MaxFileBytes, UTF-16) leaves no backup
+// and is set aside, or left in place when it cannot be renamed; the caller
+// tells the operator.
+ProgramSettingsRead ReadBackupSettings(PanelState& s);
 // Once the main server is known: a backup that is the main server itself
 // (same address and port, or the same directory) is no backup; it is
 // dropped from the state, noted in the trace, and the file keeps it.
@@ -40,7 +59,8 @@ bool SameServerDirectory(const std::string& a, const std::string& b);
 // A directory path with a directory separator at its end (empty stays empty).
 std::string WithDirectorySeparator(std::string path);
 // Writes [Backup] from the state. False, with the previous file untouched,
-// when the file cannot be written or a value holds a line break.
+// when the file cannot be written, a value holds a line break, or a file
+// that is there cannot be read (what it holds would be lost).
 bool WriteBackupSettings(const PanelState& s);
 
 // The saved window geometry as bytes, or nothing when none is saved.

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace routelet {
@@ -170,6 +171,14 @@ struct PanelState {
     std::string UserName;
     std::string UserPassword;
     std::string AppDir;                // ends in a directory separator
+    // trqntpnl.ini is there but could not be read at all (UTF-16 text): it is
+    // left as it is, and nothing writes it or DisplayList.dat in this run.
+    bool ConfigFileUnreadable = false;
+    // Values of trqntpnl.ini held in a text the panel would write otherwise
+    // ("yes", read as No): section + "/" + key -> {the text in the file, the
+    // text of the value read from it}. While a setting keeps the value read,
+    // it is written back as the file held it.
+    std::vector<std::pair<std::string, std::pair<std::string, std::string>>> ConfigTextAsRead;
 
     // --- backup server (routelet.ini); empty address or path: no backup ---
     std::string BackupIpAddress;

@@ -67,6 +67,18 @@ void setTextColor(QLineEdit* box, int paletteIndex) {
     box->setPalette(pal);
 }
 
+const QString ServerPanelTip = QStringLiteral("Location of TRQ Gridhost");
+
+// With a backup set, the server panel's tip also names the whole location
+// and which of the two servers is in use, however narrow the panel.
+QString serverPanelTip(const QString& text) {
+    if (text.endsWith(QLatin1String(" (backup)")))
+        return ServerPanelTip + QLatin1String("\n") + text + QLatin1String(": the backup server is in use");
+    if (text.endsWith(QLatin1String(" (main)")))
+        return ServerPanelTip + QLatin1String("\n") + text + QLatin1String(": the main server is in use (a backup is set)");
+    return ServerPanelTip;
+}
+
 QLabel* makeLabel(QWidget* parent, const char* name, const char* text) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
@@ -197,8 +209,8 @@ void MainWindow::buildStatusBar() {
     bar->setObjectName("StatusBar1");
     bar->setSizeGripEnabled(false);
     const char* initial[3] = {"Serial Link (NC) ", "Destination Controlled (NC) ", "Server Not Defined "};
-    const char* tips[3] = {"Serial communication status with switcher", "Destination controlled by this panel",
-                           "Location of TRQ Gridhost"};
+    const QString tips[3] = {"Serial communication status with switcher", "Destination controlled by this panel",
+                             serverPanelTip(initial[2])};
     for (int i = 0; i < 3; ++i) {
         statusPanels_[i] = new StatusPanel(initial[i], bar);
         statusPanels_[i]->setObjectName(QString("StatusBar1Panel%1").arg(i + 1));
@@ -268,9 +280,11 @@ void MainWindow::wireSocket() {
     panel_.socket->onClosed = [this] { OnSocketClosed(panel_); };
 }
 
+// The window takes its place before start-up: the dialogs start-up may open
+// are centred on it, so they open where the panel will be.
 void MainWindow::load(const std::string& appDir) {
+    restoreWindowPlace(this, appDir);
     StartUp(panel_, appDir);
-    restoreWindowPlace(this, panel_.state.AppDir);
 }
 
 void MainWindow::unload() {
@@ -312,9 +326,10 @@ std::string MainWindow::statusText(int panel) const {
     return panel >= 1 && panel <= 2 ? fromQt(statusPanels_[panel - 1]->text()) : std::string();
 }
 void MainWindow::setStatusText(int panel, const std::string& text) {
-    if (panel == 3)
+    if (panel == 3) {
         statusPanels_[2]->setText(pathToQt(text));
-    else if (panel >= 1 && panel <= 2)
+        statusPanels_[2]->setToolTip(serverPanelTip(statusPanels_[2]->text()));
+    } else if (panel >= 1 && panel <= 2)
         statusPanels_[panel - 1]->setText(toQt(text));
 }
 

@@ -9,7 +9,8 @@ void restoreWindowPlace(QWidget* window, const std::string& appDir) {
     if (!window || appDir.empty()) return;
     auto geometry = ReadWindowGeometry(appDir);
     if (!geometry) geometry = platform::readLegacyWindowGeometry(appDir);
-    if (geometry) platform::restoreWindowGeometry(window, *geometry);
+    if (geometry && platform::restoreWindowGeometry(window, *geometry)) return;
+    platform::centreOnPrimaryScreen(window);
 }
 
 void saveWindowPlace(const QWidget* window, const std::string& appDir) {

@@ -9,6 +9,8 @@ class QWidget;
 
 namespace routelet {
 
+// Puts the window where it was left; without a saved place, in the middle
+// of the primary screen at its own size.
 void restoreWindowPlace(QWidget* window, const std::string& appDir);
 void saveWindowPlace(const QWidget* window, const std::string& appDir);
 

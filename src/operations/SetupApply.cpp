@@ -30,8 +30,6 @@ const std::string IniNotWritten = "Error Writing Trqntpnl.ini File";
 
 bool inFileMode(const PanelState& s) { return !isTrue(s.TcpIpMode); }
 
-SetupOutcome refuse(SetupField field) { return {false, field, std::nullopt}; }
-
 // A timing box's value: its leading number rounded halves to even, when that
 // lies in 1..maximum.
 std::optional<std::int32_t> wholeNumberIn(const std::string& text, std::int32_t maximum) {
@@ -40,23 +38,147 @@ std::optional<std::int32_t> wholeNumberIn(const std::string& text, std::int32_t 
     return static_cast<std::int32_t>(rounded);
 }
 
-// Address, port and mode; the link is made again only when one of them changed.
-SetupOutcome acceptIpSettings(Panel& panel, const SetupInput& in) {
-    PanelState& s = panel.state;
-    PanelView& v = panel.view;
-    const auto address = AcceptIpAddress(v, in.ipAddress);
-    if (!address) return refuse(SetupField::IpAddress);
-    const auto port = AcceptIpPort(v, in.ipPort);
-    if (!port) return {false, SetupField::IpPort, address};
+// What OK puts into effect once every field has passed its check.
+struct CheckedSetup {
+    std::string ipAddress;  // TCP/IP Mode: the address in its normal form
+    std::int32_t ipPort = 0;
+    std::int32_t pollPeriod = 0;
+    std::int32_t refreshRate = 0;
+    std::int32_t timeOut = 0;
+    std::int32_t ipTimeOut = 0;
+    // TCP/IP Mode: the chosen destination's position in the tables at OK.
+    std::optional<std::int32_t> offeredAtOk;
+};
 
+// --------------------------------------------------------------- checking
+// The checks show their messages and change nothing.
+
+SetupField checkTimings(PanelView& v, const SetupInput& in, CheckedSetup& checked) {
+    const auto refused = [&](const std::string& text, SetupField field) {
+        v.messageBox(text, "Input Error", MsgIcon::None);
+        return field;
+    };
+    const auto pollPeriod = wholeNumberIn(in.pollPeriod, 3600);
+    if (!pollPeriod) return refused(Between1And3600, SetupField::PollPeriod);
+    const auto refreshRate = wholeNumberIn(in.refreshRate, 32500);
+    if (!refreshRate) return refused(Between1And32500, SetupField::RefreshRate);
+    const auto timeOut = wholeNumberIn(in.timeOut, 3600);
+    if (!timeOut) return refused(Between1And3600, SetupField::TimeOut);
+    const auto ipTimeOut = wholeNumberIn(in.ipTimeOut, 3600);
+    if (!ipTimeOut) return refused(Between1And3600, SetupField::IpTimeOut);
+    checked.pollPeriod = *pollPeriod;
+    checked.refreshRate = *refreshRate;
+    checked.timeOut = *timeOut;
+    checked.ipTimeOut = *ipTimeOut;
+    return SetupField::None;
+}
+
+// The directory OK will read: the chosen one, or the backup directory when
+// the chosen one holds no server files and the backup does.
+std::string directoryReadAtOk(const PanelState& s, const std::string& chosen) {
+    PanelState probe;
+    probe.TcpIpMode = False;
+    probe.ServerPath = chosen;
+    probe.BackupServerPath = s.BackupServerPath;
+    ApplyFailover(probe, FailoverEvent::ConnectRequested, SwitchReason::ConnectRequested);
+    PreferWorkingDirectory(probe);
+    return ActiveServerPath(probe);
+}
+
+// The names of a directory, read aside without touching the tables the
+// panel runs on.
+std::optional<PanelState> namesOf(const std::string& directory) {
+    PanelState probe;
+    probe.ServerPath = directory;
+    if (!LoadNamesQuietly(probe)) return std::nullopt;
+    probe.SwitcherLinkOk = True;  // the names just read are that directory's
+    return probe;
+}
+
+// The position of a destination the tables hold and use: what the
+// destination list offers, and the only destinations the panel controls.
+std::optional<std::int32_t> destinationOffered(const PanelState& s, std::int32_t number) {
+    return DestinationInUse(s, number) ? DestinationPosition(s, number) : std::nullopt;
+}
+
+SetupField refusedDestination(PanelView& v, const std::string& text) {
+    v.messageBox(text, DestinationErrorTitle, MsgIcon::Exclamation);
+    return SetupField::Destination;
+}
+
+// The chosen entry names a destination by its number; it must be one the
+// tables OK will run on hold. Without a choice the destination under control
+// stays, provided there is a destination at all.
+SetupField checkDestination(PanelView& v, PanelState& tables, const SetupInput& in,
+                            std::optional<std::int32_t>& position) {
+    if (!in.destination) {
+        if (HasDestinationTables(tables) && ActivationDestinations(tables).empty())
+            return refusedDestination(v, NoDestinationText);
+        return SetupField::None;
+    }
+    position = destinationOffered(tables, *in.destination);
+    if (!position) return refusedDestination(v, StaleDestinationText);
+    return SetupField::None;
+}
+
+// File Mode: the directory must hold server names, and the chosen destination
+// must be one of them.
+SetupField checkServerDirectory(Panel& panel, const SetupInput& in) {
+    PanelView& v = panel.view;
+    if (!AcceptStorablePath(v, in.serverPath)) return SetupField::ServerDirectory;
+    auto names = namesOf(directoryReadAtOk(panel.state, in.serverPath));
+    if (!names) {
+        v.messageBox(ServerFilesUnreadable, "Error Reading File", MsgIcon::Critical);
+        return SetupField::ServerDirectory;
+    }
+    std::optional<std::int32_t> unused;
+    return checkDestination(v, *names, in, unused);
+}
+
+// Backups entered in setup are compared with the main server as it will be
+// after OK: the boxes of the mode chosen, the stored server of the other.
+SetupField checkBackups(Panel& panel, const SetupInput& in, const CheckedSetup& checked) {
+    const PanelState& s = panel.state;
+    const MainServerEntered main{in.tcpIpMode ? checked.ipAddress : s.IpAddress,
+                                 std::to_string(in.tcpIpMode ? checked.ipPort : s.IpPort),
+                                 in.tcpIpMode ? s.ServerPath : in.serverPath};
+    for (const auto* backup : {&in.tcpBackup, &in.fileBackup})
+        if (*backup && !CheckBackupServer(panel, **backup, main).accepted) return SetupField::Backup;
+    return SetupField::None;
+}
+
+SetupField checkSetup(Panel& panel, const SetupInput& in, CheckedSetup& checked, SetupOutcome& outcome) {
+    PanelView& v = panel.view;
+    if (in.tcpIpMode) {
+        if (!AcceptStorablePassword(v, in.ipPassword, PasswordKind::Ip)) return SetupField::IpPassword;
+        const auto address = AcceptIpAddress(v, in.ipAddress);
+        if (!address) return SetupField::IpAddress;
+        outcome.ipAddress = address;
+        checked.ipAddress = *address;
+        const auto port = AcceptIpPort(v, in.ipPort);
+        if (!port) return SetupField::IpPort;
+        checked.ipPort = *port;
+    }
+    if (const SetupField refused = checkTimings(v, in, checked); refused != SetupField::None) return refused;
+    const SetupField place = in.tcpIpMode ? checkDestination(v, panel.state, in, checked.offeredAtOk)
+                                          : checkServerDirectory(panel, in);
+    if (place != SetupField::None) return place;
+    return checkBackups(panel, in, checked);
+}
+
+// --------------------------------------------------------------- applying
+
+// Address, port and mode; the link is made again only when one of them changed.
+void applyIpSettings(Panel& panel, const CheckedSetup& checked) {
+    PanelState& s = panel.state;
     bool linkChanged = false;
-    if (*port != s.IpPort) {
-        s.IpPort = *port;
+    if (checked.ipPort != s.IpPort) {
+        s.IpPort = checked.ipPort;
         DisconnectFromServer(panel);
         linkChanged = true;
     }
-    if (*address != s.IpAddress) {
-        s.IpAddress = *address;
+    if (checked.ipAddress != s.IpAddress) {
+        s.IpAddress = checked.ipAddress;
         DisconnectFromServer(panel);
         linkChanged = true;
     }
@@ -68,7 +190,6 @@ SetupOutcome acceptIpSettings(Panel& panel, const SetupInput& in) {
         DrawMainWindow(panel);
     }
     if (linkChanged) ConnectToMainServer(panel);
-    return {true, SetupField::None, address};
 }
 
 void leaveIpMode(Panel& panel) {
@@ -80,33 +201,14 @@ void leaveIpMode(Panel& panel) {
     DrawMainWindow(panel);
 }
 
-// All four timings, the hidden frame's too. Poll periods and time-outs beyond
-// a 16-bit count are held in wide fields and work as set.
-SetupField acceptTimings(Panel& panel, const SetupInput& in) {
-    PanelState& s = panel.state;
-    const auto refused = [&](const std::string& text, SetupField field) {
-        panel.view.messageBox(text, "Input Error", MsgIcon::None);
-        return field;
-    };
-
-    const auto pollPeriod = wholeNumberIn(in.pollPeriod, 3600);
-    if (!pollPeriod) return refused(Between1And3600, SetupField::PollPeriod);
-    s.IpPollPeriod = *pollPeriod;
-
-    const auto refreshRate = wholeNumberIn(in.refreshRate, 32500);
-    if (!refreshRate) return refused(Between1And32500, SetupField::RefreshRate);
-    s.RefreshRate = *refreshRate;
+// Poll periods and time-outs beyond a 16-bit count are held in wide fields
+// and work as set.
+void applyTimings(PanelState& s, const CheckedSetup& checked) {
+    s.IpPollPeriod = checked.pollPeriod;
+    s.RefreshRate = checked.refreshRate;
+    s.TimeOut = checked.timeOut;
+    s.IpTimeOut = checked.ipTimeOut;
     s.TimeOutCycles = computeTimeOutCycles(s.RefreshRate, s.TimeOut);
-
-    const auto timeOut = wholeNumberIn(in.timeOut, 3600);
-    if (!timeOut) return refused(Between1And3600, SetupField::TimeOut);
-    s.TimeOut = *timeOut;
-    s.TimeOutCycles = computeTimeOutCycles(s.RefreshRate, s.TimeOut);
-
-    const auto ipTimeOut = wholeNumberIn(in.ipTimeOut, 3600);
-    if (!ipTimeOut) return refused(Between1And3600, SetupField::IpTimeOut);
-    s.IpTimeOut = *ipTimeOut;
-    return SetupField::None;
 }
 
 // The TCP/IP password box belongs to TCP/IP Mode: File Mode stores it only
@@ -148,22 +250,10 @@ void keepDirectoryInUse(Panel& panel, const DirectoryInUse& before) {
     v.messageBox(ServerFilesUnreadable, "Error Reading File", MsgIcon::Critical);
 }
 
-// Whether the directory's names hold this destination number; read aside,
-// without touching the tables the panel runs on.
-bool directoryOffersDestination(const std::string& directory, std::int32_t number) {
-    PanelState probe;
-    probe.ServerPath = directory;
-    if (!LoadNamesQuietly(probe)) return false;
-    probe.SwitcherLinkOk = True;  // the names just read are that directory's
-    return DestinationInUse(probe, number);
-}
-
 // The reader checks the controlled destination against the new tables; it is
 // given the destination the operator chose, not the one being replaced, so a
 // replaced destination that the new server does not use raises no channel
-// error. A choice the directory no longer offers (its names changed while the
-// dialog was up) is not given to it: the reader would take it for a channel
-// error and move the destination, and the destination step refuses it anyway.
+// error. The checks made sure the directory offers the choice.
 bool readChosenServerFiles(Panel& panel, const SetupInput& in) {
     PanelState& s = panel.state;
     const DirectoryInUse before{s.ServerPath, s.ActiveServer, s.FilesFailedOver, s.OutputChannel,
@@ -172,45 +262,36 @@ bool readChosenServerFiles(Panel& panel, const SetupInput& in) {
     ApplyFailover(s, FailoverEvent::ConnectRequested, SwitchReason::ConnectRequested);  // the main directory first
     s.FilesFailedOver = false;
     PreferWorkingDirectory(s);
-    if (in.destination && directoryOffersDestination(ActiveServerPath(s), *in.destination))
-        s.OutputChannel = *in.destination;
-    if (!ReadServerFiles(panel)) {
-        keepDirectoryInUse(panel, before);
-        return false;
-    }
-    s.TimeOutCycles = computeTimeOutCycles(s.RefreshRate, s.TimeOut);
-    return true;
+    if (in.destination) s.OutputChannel = *in.destination;
+    if (ReadServerFiles(panel)) return true;
+    keepDirectoryInUse(panel, before);
+    return false;
 }
 
-// The position of a destination the tables hold and use: what the
-// destination list offers, and the only destinations the panel controls.
-std::optional<std::int32_t> destinationOffered(const PanelState& s, std::int32_t number) {
-    return DestinationInUse(s, number) ? DestinationPosition(s, number) : std::nullopt;
+// The directory held its names when checked but could not be read a moment
+// later: the panel goes back to the mode it was in.
+void returnToIpMode(Panel& panel) {
+    panel.state.TcpIpMode = True;
+    ConnectToMainServer(panel);
+    DrawMainWindow(panel);
 }
 
-// The chosen entry names a destination by its number; its position is looked
-// up in the tables as they are now, so a list built before the tables changed
-// cannot put another destination's name or position in effect. In TCP/IP
-// Mode the tables are those at OK: a link made again by OK replaces them
-// with the "NoSystem" stand-in until the server's tables arrive, and those
-// then place the destination by its number.
-SetupField acceptDestination(Panel& panel, const SetupInput& in, std::optional<std::int32_t> offeredAtOk) {
+// The destination chosen, placed by its number in the tables as they are
+// now, so a list built before the tables changed cannot put another
+// destination's name or position in effect. In TCP/IP Mode a link made again
+// by OK replaces the tables with the "NoSystem" stand-in until the server's
+// tables arrive, and those then place the destination by its number.
+SetupField applyDestination(Panel& panel, const SetupInput& in, const CheckedSetup& checked) {
     PanelState& s = panel.state;
-    if (!in.destination) {
-        if (HasDestinationTables(s) && ActivationDestinations(s).empty()) {
-            panel.view.messageBox(NoDestinationText, DestinationErrorTitle, MsgIcon::Exclamation);
-            return SetupField::Destination;
-        }
-        if (const auto position = DestinationPosition(s, s.OutputChannel)) s.DestIndex = *position;
-        return SetupField::None;
+    if (in.destination) {
+        // File Mode: the directory's names changed between the check and the
+        // read; the choice is no longer offered.
+        if (inFileMode(s) && !destinationOffered(s, *in.destination))
+            return refusedDestination(panel.view, StaleDestinationText);
+        if (!inFileMode(s) && !checked.offeredAtOk) return refusedDestination(panel.view, StaleDestinationText);
+        ControlDestination(s, *in.destination);
     }
-    const auto position = inFileMode(s) ? destinationOffered(s, *in.destination) : offeredAtOk;
-    if (!position) {
-        panel.view.messageBox(StaleDestinationText, DestinationErrorTitle, MsgIcon::Exclamation);
-        return SetupField::Destination;
-    }
-    ControlDestination(s, *in.destination);
-    if (const auto now = DestinationPosition(s, *in.destination)) s.DestIndex = *now;
+    if (const auto position = DestinationPosition(s, s.OutputChannel)) s.DestIndex = *position;
     return SetupField::None;
 }
 
@@ -236,6 +317,7 @@ bool applyBackups(Panel& panel, const SetupInput& in) {
     return true;
 }
 
+// The main timer follows the mode at once, whatever happens to the saving.
 void programMainTimer(Panel& panel) {
     const PanelState& s = panel.state;
     PanelView& v = panel.view;
@@ -244,40 +326,48 @@ void programMainTimer(Panel& panel) {
     DrawMainWindow(panel);
 }
 
+// Mode, server and timings. False when File Mode's directory could not be
+// read after all; the panel then stays as it was.
+bool applyLinkAndTimings(Panel& panel, const SetupInput& in, const CheckedSetup& checked) {
+    PanelState& s = panel.state;
+    if (in.tcpIpMode) {
+        applyTimings(s, checked);  // the link made again polls with the new period
+        applyIpSettings(panel, checked);
+        return true;
+    }
+    const bool wasTcpIp = !inFileMode(s);
+    leaveIpMode(panel);
+    if (!readChosenServerFiles(panel, in)) {
+        if (wasTcpIp) returnToIpMode(panel);
+        programMainTimer(panel);
+        return false;
+    }
+    applyTimings(s, checked);
+    return true;
+}
+
 }  // namespace
 
 SetupOutcome ApplySetup(Panel& panel, const SetupInput& in) {
     PanelState& s = panel.state;
     SetupOutcome outcome;
-    const auto offeredAtOk = in.destination ? destinationOffered(s, *in.destination) : std::nullopt;
-    if (in.tcpIpMode) {
-        // Checked first, so a refused password leaves every setting as it was.
-        if (!AcceptStorablePassword(panel.view, in.ipPassword, PasswordKind::Ip)) return refuse(SetupField::IpPassword);
-        outcome = acceptIpSettings(panel, in);
-        if (!outcome.accepted) return outcome;
-        outcome.accepted = false;
-    } else {
-        leaveIpMode(panel);
-    }
-    if (const SetupField refused = acceptTimings(panel, in); refused != SetupField::None) {
+    CheckedSetup checked;
+    if (const SetupField refused = checkSetup(panel, in, checked, outcome); refused != SetupField::None) {
         outcome.refused = refused;
         return outcome;
     }
+    if (!applyLinkAndTimings(panel, in, checked)) {
+        outcome.refused = SetupField::ServerDirectory;
+        return outcome;
+    }
     acceptIpPassword(s, in);
-    if (inFileMode(s) && !AcceptStorablePath(panel.view, in.serverPath)) {
-        outcome.refused = SetupField::ServerDirectory;
-        return outcome;
-    }
-    if (inFileMode(s) && !readChosenServerFiles(panel, in)) {
-        outcome.refused = SetupField::ServerDirectory;
-        return outcome;
-    }
-    if (const SetupField refused = acceptDestination(panel, in, offeredAtOk); refused != SetupField::None) {
+    if (const SetupField refused = applyDestination(panel, in, checked); refused != SetupField::None) {
         outcome.refused = refused;
         return outcome;
     }
     acceptOptions(s, in);
     showControlledDestination(panel);
+    programMainTimer(panel);
     if (!WriteIniFile(s)) {
         panel.view.messageBox(IniNotWritten, "Error Writing File", MsgIcon::Critical);
         return outcome;
@@ -286,7 +376,6 @@ SetupOutcome ApplySetup(Panel& panel, const SetupInput& in) {
         outcome.refused = SetupField::Backup;
         return outcome;
     }
-    programMainTimer(panel);
     s.SetupOpen = False;
     panel.view.setZOrder(s.StayOnTop);
     outcome.accepted = true;

@@ -77,21 +77,23 @@ inline const std::string NoDestinationText =
     "destinations.";
 inline const std::string DestinationErrorTitle = "Destination Error";
 
-// OK. The steps run in order; a step that refuses shows its message and ends
-// OK, and the settings stored by the steps before it stay stored:
-//  1. TCP/IP Mode: the password must be storable; address and port; a change
-//     of address, port or mode reconnects, from the main server.
-//     File Mode: a panel leaving TCP/IP Mode disconnects. The TCP/IP
-//     password box is not part of File Mode: it is stored only when it can be.
-//  2. The four timings.
-//  3. File Mode: the server files are read from the chosen directory. When it
-//     has no server files and the backup directory has, the panel works on
-//     the backup; when no directory can be read, the server directory and
-//     the directory in use stay as they were and the link shows as down.
-//  4. The destination: the chosen number resolved against the current
-//     tables; a number they no longer hold is refused. Without a choice the
-//     destination under control stays.
-//  5. The options, trqntpnl.ini, the backups entered, the main timer.
+// OK. Every field is checked first, and nothing changes unless all pass: a
+// refused OK shows its message and leaves the panel, the link, the timer and
+// the files exactly as they were, so Cancel after it changes nothing either.
+//  Checks, in order: TCP/IP Mode: the password must be storable, then the
+//  address and the port. The four timings (the hidden frame's too). The
+//  destination: TCP/IP Mode: the chosen number must be in the tables at OK;
+//  File Mode: the directory OK will read (the chosen one, or the backup
+//  directory when only that one holds server files) must hold server names
+//  that offer the chosen number. Backups entered in setup must not be the
+//  main server as it will be after OK.
+//  Then, in order: the mode, the server and the timings (a change of address,
+//  port or mode reconnects, from the main server; File Mode reads the chosen
+//  directory, and should that read fail after all, the panel goes back to the
+//  directory and mode it was in); the TCP/IP password (File Mode stores it
+//  only when it can be stored); the destination; the options; the main timer
+//  for the mode now in effect; trqntpnl.ini (a failed write leaves what was
+//  applied in effect and the dialog open); the backups entered.
 SetupOutcome ApplySetup(Panel& panel, const SetupInput& in);
 
 // Verify Server Location: reads the names of the directory (ending in a

@@ -38,6 +38,12 @@ void withoutTopMost(Panel& panel, Step step) {
     panel.view.setZOrder(panel.state.StayOnTop);
 }
 
+void tellUnreadProgramSettings(Panel& panel, ProgramSettingsRead read) {
+    if (read == ProgramSettingsRead::Read) return;
+    panel.view.messageBox(read == ProgramSettingsRead::SetAside ? ProgramSettingsSetAsideText : ProgramSettingsLeftText,
+                          ProgramSettingsErrorTitle, MsgIcon::Exclamation);
+}
+
 void startFileMode(Panel& panel) {
     PanelState& s = panel.state;
     PanelView& v = panel.view;
@@ -66,12 +72,19 @@ void StartUp(Panel& panel, const std::string& appDir) {
     InitPanelState(s);
     s.AppDir = appDir;
     removeLeftoversOfStoppedSaves(appDir);
-    ReadBackupSettings(s);
+    tellUnreadProgramSettings(panel, ReadBackupSettings(s));
     v.setTimerInterval(MainTimer::FileCheck, s.RefreshRate);
     DrawMainWindow(panel);
 
     const bool configured = ReadIniFile(panel);
     DropBackupsEqualToMain(s);
+    if (s.ConfigFileUnreadable) {
+        // The operator has been told; a first configuration would only
+        // stand beside the file the panel could not read.
+        s.TcpIpMode = False;
+        showNoSystem(panel);
+        return;
+    }
     if (!configured) {
         // Unconfigured means File Mode: the TCP/IP menus wait for setup.
         s.TcpIpMode = False;
@@ -98,7 +111,20 @@ void FileCheckTick(Panel& panel) {
     DrawMainWindow(panel);
 }
 
+namespace {
+
+// While trqntpnl.ini could not be read, its user and password are unknown:
+// nothing that needs them, or would write the file, opens.
+bool configurationUnreadable(Panel& panel) {
+    if (!panel.state.ConfigFileUnreadable) return false;
+    panel.view.messageBox(ConfigUtf16Text, ConfigUnreadableTitle, MsgIcon::Critical);
+    return true;
+}
+
+}  // namespace
+
 void MenuSetup(Panel& panel) {
+    if (configurationUnreadable(panel)) return;
     withoutTopMost(panel, [&] {
         panel.view.showLogin("");
         if (isTrue(panel.state.LoginOk)) panel.view.showSetup("Initial");
@@ -106,10 +132,12 @@ void MenuSetup(Panel& panel) {
 }
 
 void MenuPassword(Panel& panel) {
+    if (configurationUnreadable(panel)) return;
     withoutTopMost(panel, [&] { panel.view.showPasswordChange(); });
 }
 
 void MenuDisplayList(Panel& panel) {
+    if (configurationUnreadable(panel)) return;
     withoutTopMost(panel, [&] {
         panel.view.showLogin("");
         if (isTrue(panel.state.LoginOk)) panel.view.showDisplayListEditor();

@@ -70,6 +70,9 @@ void QtTcpSocket::close() {
 bool QtTcpSocket::isConnected() const { return socket_.state() == QAbstractSocket::ConnectedState; }
 
 std::string QtTcpSocket::readAvailable(std::size_t maxBytes) {
+    // A socket never opened, or closed, has nothing to read; asking would
+    // only make the device warn.
+    if (!socket_.isOpen()) return {};
     // QIODevice::read sizes its result by the limit it is given.
     const auto available = static_cast<std::size_t>(std::max<qint64>(socket_.bytesAvailable(), 0));
     const QByteArray bytes = socket_.read(static_cast<qint64>(std::min(maxBytes, available)));

@@ -48,6 +48,14 @@ bool restoreWindowGeometry(QWidget* window, const std::string& geometry) {
     return true;
 }
 
+void centreOnPrimaryScreen(QWidget* window) {
+    QScreen* primary = QGuiApplication::primaryScreen();
+    if (!window || !primary) return;
+    window->adjustSize();
+    const QRect avail = primary->availableGeometry();
+    window->move(avail.center() - QPoint(window->width() / 2, window->height() / 2));
+}
+
 std::optional<std::string> readLegacyWindowGeometry(const std::string& appDir) {
     if (appDir.empty()) return std::nullopt;
     const std::string path = appDir + LegacyWindowPlacementFile;

@@ -16,6 +16,9 @@ std::string windowGeometry(const QWidget* window);
 // Puts the window where the geometry says; a place on a screen that is gone
 // is moved onto a visible screen. False when the bytes are not a geometry.
 bool restoreWindowGeometry(QWidget* window, const std::string& geometry);
+// Gives the window its own size and puts it in the middle of the primary
+// screen's free area.
+void centreOnPrimaryScreen(QWidget* window);
 // The geometry kept in appDir's routelet-window.ini, if there is one.
 std::optional<std::string> readLegacyWindowGeometry(const std::string& appDir);
 

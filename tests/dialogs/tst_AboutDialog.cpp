@@ -104,18 +104,25 @@ private slots:
         dialog->hide();
     }
 
-    // On the backup server the box names the backup, as status panel 3 does.
+    // With a backup set, the box names the server in use and says which of
+    // the two it is, as status panel 3 does.
     void locationOfTheServerInUse() {
         state.ServerPath = "/srv/main/";
         state.BackupServerPath = "/srv/backup/";
         state.IpAddress = "10.0.0.1";
         state.BackupIpAddress = "10.0.0.2";
         state.SwitcherLinkOk = True;
-        state.ActiveServer = ServerRole::Backup;
         for (const bool tcpIp : {false, true}) {
             state.TcpIpMode = toVb(tcpIp);
+            state.ActiveServer = ServerRole::Backup;
             showDialog();
-            QCOMPARE(text("lblServerLocation"), tcpIp ? QString("10.0.0.2") : QString("/srv/backup/*.ndf"));
+            QCOMPARE(text("lblServerLocation"), (tcpIp ? QString("10.0.0.2") : QString("/srv/backup/*.ndf")) +
+                                                    " (backup server in use)");
+            dialog->hide();
+            state.ActiveServer = ServerRole::Main;
+            showDialog();
+            QCOMPARE(text("lblServerLocation"), (tcpIp ? QString("10.0.0.1") : QString("/srv/main/*.ndf")) +
+                                                    " (main server; a backup is set)");
             dialog->hide();
         }
     }

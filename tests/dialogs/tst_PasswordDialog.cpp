@@ -2,6 +2,7 @@
 #include "files/Config.h"
 #include "support/FakeView.h"
 
+#include <QAccessible>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -100,12 +101,16 @@ private slots:
         dialog->hide();
     }
 
-    void activationClearsTheBoxes() {
+    // The passwords start empty; the new user name starts as the name in
+    // use, so a change of password alone keeps it.
+    void activationClearsThePasswordsAndOffersTheName() {
         box("txtNewPassword")->setText("stale");
         box("txtNewUserName")->setText("stale");
         showDialog();
         QCOMPARE(box("txtUserName")->text(), QString("Op"));
-        for (const char* empty : {"txtNewUserName", "txtOldPassword", "txtNewPassword", "txtConfirmPassword"})
+        QCOMPARE(box("txtNewUserName")->text(), QString("Op"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(box("txtNewUserName"))->text(QAccessible::Value), QString("Op"));
+        for (const char* empty : {"txtOldPassword", "txtNewPassword", "txtConfirmPassword"})
             QCOMPARE(box(empty)->text(), QString());
         QCOMPARE(dialog->focusWidget(), box("txtOldPassword"));
         dialog->hide();
@@ -156,7 +161,7 @@ private slots:
         QTest::addColumn<QString>("newUser");
         QTest::addColumn<QString>("newPassword");
         QTest::newRow("new name and password") << "Night Shift" << QString::fromLatin1("S\xE9same42");
-        QTest::newRow("empty boxes clear both") << "" << "";
+        QTest::newRow("empty password boxes clear the password") << "Op" << "";
     }
     void changeIsSavedAndReadBack() {
         QFETCH(QString, newUser);
@@ -201,6 +206,17 @@ private slots:
         QCOMPARE(configBytes(), before);
         QCOMPARE(dialog->focusWidget(), box("txtNewPassword"));
         dialog->hide();
+    }
+
+    // A user name box emptied is no user name to log in with: the name in
+    // use stays, and only the password changes.
+    void emptiedUserNameKeepsTheName() {
+        showDialog();
+        fill("old", "", "new", "new");
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(state.UserName, std::string("Op"));
+        QCOMPARE(state.UserPassword, std::string("new"));
+        QVERIFY(configBytes().find("User Name=Op\r\n") != std::string::npos);
     }
 
     void cancelChangesNothing() {

@@ -5,9 +5,12 @@
 #include "display/Selector.h"
 #include "dialogs/DirectoryList.h"
 #include "dialogs/SetupDialog.h"
+#include "files/NetworkFiles.h"
 #include "support/FakeView.h"
 #include "support/PresetAt.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -231,6 +234,58 @@ private slots:
         if (auto* l = qobject_cast<QLabel*>(control)) shown = l->text();
         QCOMPARE(shown, caption);
         QCOMPARE(control->toolTip(), tip);
+    }
+
+    // The focus opens on the first field of the mode shown, and Tab follows
+    // the controls as they stand on screen.
+    void focusOpensOnTheModeFrameAndTabFollowsTheScreen_data() {
+        QTest::addColumn<bool>("tcpIp");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("TCP/IP Mode") << true
+                                     << QStringList{"optTCPIP", "txtIP", "txtIpPort", "txtPassword", "txtPollRate",
+                                                    "txtIPTimeOut", "cmboOutputSelect", "ChkHideInhibits",
+                                                    "chkStayOnTop", "cmdBackupServer", "cmdOk", "cmdCancel"};
+        QTest::newRow("File Mode") << false
+                                   << QStringList{"optFile", "drvDrive", "dirDirectory", "txtRefresh", "txtTimeOut",
+                                                  "cmdVerifyServer", "cmdBackupServer", "cmdCancel"};
+    }
+    void focusOpensOnTheModeFrameAndTabFollowsTheScreen() {
+        QFETCH(bool, tcpIp);
+        QFETCH(QStringList, order);
+        Fixture f;
+        if (tcpIp) makeTcpIpPanel(f);
+        f.open();
+        QApplication::setActiveWindow(f.dialog.get());
+        QVERIFY(QTest::qWaitForWindowActive(f.dialog.get()));
+        QCOMPARE(f.dialog->focusWidget()->objectName(), QString(tcpIp ? "txtIP" : "dirDirectory"));
+        const int entryBefore = f.w<QComboBox>("cmboOutputSelect")->currentIndex();
+        QTest::keyClick(f.dialog->focusWidget(), Qt::Key_Down);
+        QCOMPARE(f.w<QComboBox>("cmboOutputSelect")->currentIndex(), entryBefore);
+        QCOMPARE(f.w<QRadioButton>("optTCPIP")->isChecked(), tcpIp);
+
+        // Tab from the first control on screen, round the whole dialog
+        f.w(order.front().toLatin1().constData())->setFocus(Qt::TabFocusReason);
+        QStringList visited;
+        for (int i = 0; i < order.size(); ++i) {
+            visited << QApplication::focusWidget()->objectName();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(visited, order);
+    }
+
+    // However little room the screen leaves, the address box keeps the width
+    // of the longest address, and the number boxes theirs.
+    void textBoxesKeepTheirWidthInASmallDialog() {
+        Fixture f;
+        makeTcpIpPanel(f);
+        f.open();
+        f.dialog->resize(10, 10);  // as small as its layout allows
+        QApplication::processEvents();
+        QLineEdit* ip = f.box("txtIP");
+        ip->setText("255.255.255.255");
+        QVERIFY2(ip->width() > ip->fontMetrics().horizontalAdvance(ip->text()), qPrintable(QString::number(ip->width())));
+        QLineEdit* port = f.box("txtIpPort");
+        QVERIFY(port->width() > port->fontMetrics().horizontalAdvance("65535"));
     }
 
     void dialogCaptionAndPasswordEcho() {
@@ -593,31 +648,32 @@ private slots:
                           << "10.0.0.1" << 65535 << 1 << 100 << 50 << 30;
         row("port 65536") << "10.0.0.9" << "65536" << "2" << "200" << "20" << "10" << portMsg
                           << "10.0.0.1" << 1250 << 1 << 100 << 50 << 30;
-        row("poll 0, address and port already stored")
+        // a refused OK stores nothing, the address and port before it included
+        row("poll 0, nothing stored")
             << "10.0.0.9" << "99" << "0" << "200" << "20" << "10" << msg3600
-            << "10.0.0.9" << 99 << 1 << 100 << 50 << 30;
+            << "10.0.0.1" << 1250 << 1 << 100 << 50 << 30;
         row("poll 3600") << "10.0.0.1" << "1250" << "3600" << "100" << "50" << "30" << ""
                          << "10.0.0.1" << 1250 << 3600 << 100 << 50 << 30;
         row("poll 3601") << "10.0.0.1" << "1250" << "3601" << "200" << "20" << "10" << msg3600
                          << "10.0.0.1" << 1250 << 1 << 100 << 50 << 30;
-        row("refresh empty, poll stored") << "10.0.0.1" << "1250" << "7" << "" << "20" << "10" << msg32500
-                                          << "10.0.0.1" << 1250 << 7 << 100 << 50 << 30;
+        row("refresh empty, poll not stored") << "10.0.0.1" << "1250" << "7" << "" << "20" << "10" << msg32500
+                                              << "10.0.0.1" << 1250 << 1 << 100 << 50 << 30;
         row("refresh 32500") << "10.0.0.1" << "1250" << "1" << "32500" << "50" << "30" << ""
                              << "10.0.0.1" << 1250 << 1 << 32500 << 50 << 30;
         row("refresh 32501") << "10.0.0.1" << "1250" << "7" << "32501" << "20" << "10" << msg32500
-                             << "10.0.0.1" << 1250 << 7 << 100 << 50 << 30;
-        row("time-out 0, poll and refresh stored") << "10.0.0.1" << "1250" << "7" << "300" << "0" << "10"
-                                                   << msg3600 << "10.0.0.1" << 1250 << 7 << 300 << 50 << 30;
+                             << "10.0.0.1" << 1250 << 1 << 100 << 50 << 30;
+        row("time-out 0, poll and refresh not stored") << "10.0.0.1" << "1250" << "7" << "300" << "0" << "10"
+                                                       << msg3600 << "10.0.0.1" << 1250 << 1 << 100 << 50 << 30;
         row("time-out 3600") << "10.0.0.1" << "1250" << "1" << "100" << "3600" << "30" << ""
                              << "10.0.0.1" << 1250 << 1 << 100 << 3600 << 30;
         row("time-out 3601") << "10.0.0.1" << "1250" << "7" << "300" << "3601" << "10" << msg3600
-                             << "10.0.0.1" << 1250 << 7 << 300 << 50 << 30;
-        row("IP time-out 0, the other timings stored") << "10.0.0.1" << "1250" << "7" << "300" << "9" << "0"
-                                                       << msg3600 << "10.0.0.1" << 1250 << 7 << 300 << 9 << 30;
+                             << "10.0.0.1" << 1250 << 1 << 100 << 50 << 30;
+        row("IP time-out 0, the other timings not stored") << "10.0.0.1" << "1250" << "7" << "300" << "9" << "0"
+                                                           << msg3600 << "10.0.0.1" << 1250 << 1 << 100 << 50 << 30;
         row("IP time-out 3600") << "10.0.0.1" << "1250" << "1" << "100" << "50" << "3600" << ""
                                 << "10.0.0.1" << 1250 << 1 << 100 << 50 << 3600;
         row("IP time-out 3601") << "10.0.0.1" << "1250" << "7" << "300" << "9" << "3601" << msg3600
-                                << "10.0.0.1" << 1250 << 7 << 300 << 9 << 30;
+                                << "10.0.0.1" << 1250 << 1 << 100 << 50 << 30;
         row("pasted junk read as its leading number") << " 10.0.0.1x" << "12ab" << "2.5" << "1e3" << "20 s"
                                                        << "+4" << "" << "10.0.0.1" << 12 << 2 << 1 << 20 << 4;
         row("pasted letters only") << "10.0.0.1" << "1250" << "abc" << "100" << "50" << "30" << msg3600
@@ -874,11 +930,63 @@ private slots:
         QCOMPARE(f.view.messages.back().title, std::string("Error Writing File"));
         QCOMPARE(f.view.messages.back().icon, MsgIcon::Critical);
         QVERIFY(f.dialog->isVisible());
-        QCOMPARE(f.state.IpPollPeriod, 5);                              // stored in memory
-        QVERIFY(!f.view.timerIntervals.contains(MainTimer::FileCheck));  // timer not yet changed
+        QCOMPARE(f.state.IpPollPeriod, 5);  // in effect, though not saved
+        QCOMPARE(f.view.timerIntervals.at(MainTimer::FileCheck), std::int64_t(5000));  // and the timer with it
     }
 
     // --- Cancel ---
+
+    // A refused OK followed by Cancel leaves the panel as it was before the
+    // dialog opened, in whichever direction the mode was to change.
+    void refusedOkThenCancelLeavesThePanelAsItWas_data() {
+        QTest::addColumn<bool>("fromTcpIp");
+        QTest::newRow("TCP/IP to File Mode, refresh 0") << true;
+        QTest::newRow("File Mode to TCP/IP, poll 0") << false;
+    }
+    void refusedOkThenCancelLeavesThePanelAsItWas() {
+        QFETCH(bool, fromTcpIp);
+        Fixture f;
+        QTemporaryDir server;
+        writeAlphaFile(server.path(), Sources, Dests);
+        writeServerFiles(server.path(), 2, 4);
+        if (fromTcpIp) {
+            makeTcpIpPanel(f);
+        } else {
+            f.state.ServerPath = server.path().toStdString() + "/";
+            f.state.OutputChannel = 2;
+            QVERIFY(ReadServerFiles(f.panel));
+        }
+        const PanelState before = f.state;
+        f.view.timerIntervals.clear();
+        f.open();
+        if (fromTcpIp) {
+            f.click("optFile");
+            chooseDirectory(f, server.path());
+            f.clickVerify();
+            f.box("txtRefresh")->setText("0");
+        } else {
+            f.click("optTCPIP");
+            f.box("txtIP")->setText("10.0.0.9");
+            f.box("txtPollRate")->setText("0");
+        }
+        f.clickOk();
+        QCOMPARE(f.checkMessages().size(), std::size_t(1));
+        QVERIFY(f.dialog->isVisible());
+        f.click("cmdCancel");
+        QVERIFY(!f.dialog->isVisible());
+        QCOMPARE(f.state.TcpIpMode, before.TcpIpMode);
+        QCOMPARE(f.state.ServerPath, before.ServerPath);
+        QCOMPARE(f.state.IpAddress, before.IpAddress);
+        QCOMPARE(f.state.RefreshRate, before.RefreshRate);
+        QCOMPARE(f.state.IpPollPeriod, before.IpPollPeriod);
+        QCOMPARE(f.state.TimeOutCycles, before.TimeOutCycles);
+        QCOMPARE(f.state.SwitcherLinkOk, before.SwitcherLinkOk);
+        QCOMPARE(f.state.SourceList, before.SourceList);
+        QVERIFY(f.view.timerIntervals.empty());
+        QVERIFY(!QFile::exists(f.appDir.filePath("trqntpnl.ini")));
+        f.open();  // and the dialog shows the mode in effect again
+        QCOMPARE(f.w<QRadioButton>("optTCPIP")->isChecked(), fromTcpIp);
+    }
 
     void cancelStoresNothing_data() {
         QTest::addColumn<int>("how");
@@ -1054,6 +1162,26 @@ private slots:
         QVERIFY(f.w("ChkHideInhibits")->isEnabled());  // unchanged by a directory change
     }
 
+    // Typing a directory's first letters moves to it: the entries' text is
+    // the bare name (the indent is drawn, not typed), and assistive tools
+    // read the bare name too.
+    void typingFindsADirectory() {
+        Fixture f;
+        QTemporaryDir root;
+        for (const char* sub : {"alpha", "beta", "gamma"}) QVERIFY(QDir(root.path()).mkdir(sub));
+        f.open();
+        auto* list = f.w<DirectoryList>("dirDirectory");
+        chooseDirectory(f, root.path());
+        list->setFocus();
+        QTest::keyClicks(list, "ga");
+        QVERIFY(list->currentItem());
+        QCOMPARE(list->currentItem()->text(), QString("gamma"));
+        QAccessibleInterface* entry = QAccessible::queryAccessibleInterface(list)->child(list->currentRow());
+        QVERIFY(entry);
+        QCOMPARE(entry->text(QAccessible::Name), QString("gamma"));
+        QCOMPARE(f.directory(), QDir(root.path()).absolutePath());  // moving is not opening
+    }
+
     void driveListShowsTheDirectorysDrive() {
         Fixture f;
         f.open();
@@ -1123,11 +1251,9 @@ private slots:
         f.clickOk();
         QCOMPARE(f.count("Error Reading Server Information Files"), 1);
         QCOMPARE(f.view.messages.back().title, std::string("Error Reading File"));
+        // refused before anything changed
         QCOMPARE(f.state.ServerPath, std::string());
-        QCOMPARE(f.view.status[1], std::string("Serial Link (NC) "));
-        QCOMPARE(f.view.status[2], std::string("Destination Controlled (NC) "));
-        QCOMPARE(f.view.status[3], std::string("Server Not Defined "));
-        QCOMPARE(f.state.OutputChannel, 5);  // the configured destination stays
+        QCOMPARE(f.state.OutputChannel, 5);
         QVERIFY(f.dialog->isVisible());
     }
 

@@ -232,7 +232,7 @@ private slots:
         QTest::newRow("yes in lower case") << "yes" << false;
         QTest::newRow("YES") << "YES" << false;
         QTest::newRow("No") << "No" << false;
-        QTest::newRow("blank before Yes") << " Yes" << false;
+        QTest::newRow("blank before Yes: layout") << " Yes" << true;
         QTest::newRow("empty") << "" << false;
     }
     void yesNoKeys() {
@@ -316,6 +316,77 @@ private slots:
         state.AppDir = dir->path().toStdString() + "/";
         QVERIFY(!read());  // the next start finds no configuration
         QCOMPARE(state.TimeOut, 50);
+    }
+
+    // ------------------------------------------------------------ hand-edited files
+
+    // An editor's byte-order mark and blanks around "=" are layout: the file
+    // reads as the panel's own.
+    void handEditedLayoutReads_data() {
+        QTest::addColumn<QByteArray>("text");
+        const std::string own = withValues({{"TCP/IP Mode", "Yes"}, {"Display List", "11000000"}});
+        std::string spaced;
+        for (std::size_t start = 0; start < own.size();) {
+            const std::size_t end = own.find("\r\n", start);
+            std::string line = own.substr(start, end - start);
+            if (const auto eq = line.find('='); eq != std::string::npos) line.replace(eq, 1, " = ");
+            spaced += line + "\r\n";
+            start = end + 2;
+        }
+        QTest::newRow("as the panel writes it") << QByteArray::fromStdString(own);
+        QTest::newRow("UTF-8 byte-order mark") << QByteArray("\xEF\xBB\xBF") + QByteArray::fromStdString(own);
+        QTest::newRow("blanks around =") << QByteArray::fromStdString(spaced);
+        QTest::newRow("both") << QByteArray("\xEF\xBB\xBF") + QByteArray::fromStdString(spaced);
+    }
+    void handEditedLayoutReads() {
+        QFETCH(QByteArray, text);
+        QVERIFY(readText(text.toStdString()));
+        QCOMPARE(state.TcpIpMode, True);
+        QCOMPARE(state.ServerPath, std::string("/srv/ndf/"));
+        QCOMPARE(state.IpAddress, std::string("192.168.1.20"));
+        QCOMPARE(state.UserName, std::string("op"));
+        QCOMPARE(state.DisplayListFlags, std::string("11000000"));
+        QVERIFY(WriteIniFile(state));
+        QVERIFY(readBytes(configFile()).find("TCP/IP Mode=Yes\r\n") != std::string::npos);
+    }
+
+    // A UTF-16 file is not the panel's to read nor to replace: the operator
+    // is told, and nothing writes it or the display list.
+    void utf16FileIsToldAndLeftAsItIs() {
+        std::string utf16 = "\xFF\xFE";
+        for (char c : iniText(goodEntries())) utf16 += std::string{c, '\0'};
+        writeBytes(configFile(), utf16);
+        writeBytes(displayListFile(), displayListBytes(3, "010"));
+        QVERIFY(!read());
+        QVERIFY(state.ConfigFileUnreadable);
+        QCOMPARE(view().messages.size(), std::size_t(1));
+        QCOMPARE(view().messages[0].text, ConfigUtf16Text);
+        QCOMPARE(view().messages[0].title, std::string("Configuration Error"));
+        QVERIFY(!WriteIniFile(state));
+        QCOMPARE(readBytes(configFile()), utf16);
+        QCOMPARE(readBytes(displayListFile()), displayListBytes(3, "010"));
+        QVERIFY(!fs::exists(appDir() / "trqntpnl.ini.bad"));
+    }
+
+    // A value held in a text the panel would write otherwise is written back
+    // as the file held it while the setting keeps the value read from it; a
+    // changed setting is written in the panel's form.
+    void valuesNotUnderstoodAreNotRewritten() {
+        QVERIFY(readText(withValues({{"TCP/IP Mode", "yes"}, {"Output", "abc"}, {"Refresh Rate", "0"}, {"Stay On Top", "no"}})));
+        QCOMPARE(state.TcpIpMode, False);
+        QCOMPARE(state.OutputChannel, 0);
+        QCOMPARE(state.RefreshRate, 1);
+        state.StayOnTop = ZOrderTopMost;  // changed since
+        QVERIFY(WriteIniFile(state));
+        const std::string saved = readBytes(configFile());
+        for (const char* line : {"TCP/IP Mode=yes\r\n", "Output=abc\r\n", "Refresh Rate=0\r\n", "Stay On Top=Yes\r\n"})
+            QVERIFY2(saved.find(line) != std::string::npos, line);
+        state.TcpIpMode = True;
+        state.OutputChannel = 2;
+        QVERIFY(WriteIniFile(state));
+        const std::string changed = readBytes(configFile());
+        QVERIFY(changed.find("TCP/IP Mode=Yes\r\n") != std::string::npos);
+        QVERIFY(changed.find("Output=3\r\n") != std::string::npos);
     }
 
     void emptyDisplayListOffersEverySource() {
@@ -471,6 +542,8 @@ private slots:
         QTest::newRow("16 letters and digits") << QByteArray("Abcdefgh12345678") << QByteArray("Zyxwvuts98765432");
         QTest::newRow("empty") << QByteArray() << QByteArray();
         QTest::newRow("Latin-1 letters") << QByteArray("\xE9t\xE9") << QByteArray("\xFC" "ber");
+        // "!" first is stored as a blank first, which only quotes keep
+        QTest::newRow("stored with a blank at an end") << QByteArray("!a") << QByteArray("pw");
     }
     void settingsSurviveSaveAndRead() {
         QFETCH(QByteArray, ipPassword);

@@ -148,6 +148,50 @@ private slots:
         QVERIFY(!WriteBackupSettings(s));
         QCOMPARE(readFile(dirOf(dir) + "routelet.ini"), before);
     }
+
+    // A routelet.ini that is there but cannot be read is never replaced by a
+    // save of what little the panel knows: it is set aside whole, or, when
+    // even that fails, left as it is and not written.
+    void unreadableFileIsSetAsideNotOverwritten_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("over the size a settings file has") << "large";
+        QTest::newRow("not a regular file") << "folder";
+    }
+    void unreadableFileIsSetAsideNotOverwritten() {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        const std::string file = dirOf(dir) + "routelet.ini";
+        const std::string held = "[Backup]\r\nIP Address=10.0.0.2\r\nIP Port=1251\r\n;" + std::string(1024 * 1024, 'x');
+        if (kind == "large")
+            writeFile(file, held);
+        else
+            std::filesystem::create_directory(file);
+        PanelState s;
+        s.AppDir = dirOf(dir);
+        test::TraceCapture trace;
+        QCOMPARE(ReadBackupSettings(s), ProgramSettingsRead::SetAside);
+        QVERIFY(s.BackupIpAddress.empty());
+        QVERIFY(std::filesystem::exists(file + ".bad"));
+        if (kind == "large") QCOMPARE(readFile(file + ".bad"), held);
+        QVERIFY(trace.text().find("routelet.ini could not be read; set aside") != std::string::npos);
+        QVERIFY(WriteWindowGeometry(dirOf(dir), "\x01\x02"));  // a fresh file beside it
+        QCOMPARE(ReadWindowGeometry(dirOf(dir)).value_or(""), std::string("\x01\x02"));
+    }
+
+    void unreadableFileThatCannotBeSetAsideIsLeftAlone() {
+        QTemporaryDir dir;
+        const std::string file = dirOf(dir) + "routelet.ini";
+        const std::string held = "[Backup]\r\nIP Address=10.0.0.2\r\n;" + std::string(1024 * 1024, 'x');
+        writeFile(file, held);
+        std::filesystem::create_directories(file + ".bad/in the way");  // the name to set it aside under is taken
+        PanelState s;
+        s.AppDir = dirOf(dir);
+        QCOMPARE(ReadBackupSettings(s), ProgramSettingsRead::LeftInPlace);
+        QVERIFY(!WriteWindowGeometry(dirOf(dir), "\x01\x02"));
+        s.BackupServerPath = "/srv/b/";
+        QVERIFY(!WriteBackupSettings(s));
+        QCOMPARE(readFile(file), held);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestProgramSettings)

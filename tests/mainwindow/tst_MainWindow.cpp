@@ -1,6 +1,7 @@
 // The real main window, offscreen: its controls, menus and timers, and that
 // its events reach the panel's logic.
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/StatusPanel.h"
 #include "mainwindow/UpDownSelector.h"
 #include "display/Selector.h"
 #include "files/Config.h"
@@ -125,6 +126,23 @@ private slots:
         QCOMPARE(decode->interval(), 10);
         QCOMPARE(salvo->interval(), 1000);
         QVERIFY(!salvo->isActive());
+    }
+
+    // With a backup set, status panel 3 keeps "(backup)" in sight however
+    // narrow it is, and its tip and accessible text name the server in use.
+    void serverPanelSaysWhichServerIsInUse() {
+        PanelState state;
+        MainWindow w(state, nullptr);
+        w.setStatusText(3, "127.0.0.1 (backup)");
+        auto* panel = w.findChild<StatusPanel*>("StatusBar1Panel3");
+        const int narrow = panel->fontMetrics().horizontalAdvance("127.0.0.1 (backup)") * 2 / 3;
+        const QString shown = panel->shownText(narrow);
+        QVERIFY2(shown.endsWith(" (backup)"), qPrintable(shown));
+        QVERIFY(panel->fontMetrics().horizontalAdvance(shown) <= narrow);
+        QVERIFY(panel->toolTip().contains("127.0.0.1 (backup): the backup server is in use"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(panel)->text(QAccessible::Name), QString("127.0.0.1 (backup)"));
+        w.setStatusText(3, "10.0.0.1");
+        QCOMPARE(panel->toolTip(), QString("Location of TRQ Gridhost"));
     }
 
     // Regression: status panel 3 showed a server directory's name as Latin-1

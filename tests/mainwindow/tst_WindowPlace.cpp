@@ -39,10 +39,15 @@ private slots:
         QCOMPARE(restored.geometry().topLeft(), QPoint(120, 90));
         QCOMPARE(restored.size(), QSize(320, 160));
 
+        // Nothing saved there: the window goes to the middle of the primary
+        // screen, not its top-left corner, before anything is shown on it
+        // (the dialogs of a first start are centred on it).
         QWidget elsewhere;
-        elsewhere.setGeometry(10, 10, 200, 100);
-        restoreWindowPlace(&elsewhere, dirOf(second));  // nothing saved there
-        QCOMPARE(elsewhere.geometry(), QRect(10, 10, 200, 100));
+        elsewhere.setGeometry(0, 0, 200, 100);
+        restoreWindowPlace(&elsewhere, dirOf(second));
+        const QPoint middle = QGuiApplication::primaryScreen()->availableGeometry().center();
+        QVERIFY2((elsewhere.geometry().center() - middle).manhattanLength() <= 2,
+                 qPrintable(QString("%1,%2").arg(elsewhere.geometry().center().x()).arg(elsewhere.geometry().center().y())));
     }
 
     // Regression: QSettings' lock files piled up in the configuration

@@ -4,7 +4,9 @@
 #include "operations/DisplayListRows.h"
 #include "support/FakeView.h"
 
+#include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <optional>
@@ -70,13 +72,31 @@ private slots:
         QFETCH(QString, flags);
         std::vector<std::string> k;
         for (const QString& s : listed) k.push_back(s.toStdString());
+        QTemporaryDir appDir;
         PanelState state;
+        state.AppDir = appDir.path().toStdString() + "/";
         state.NumSources = numSources;
         state.DisplayListFlags = "1111";
         FakeView view;
         Panel panel{state, view};
         ApplyDisplayList(panel, k);
         QCOMPARE(QString::fromStdString(state.DisplayListFlags), flags);
+    }
+
+    // The editor's OK saves DisplayList.dat at once: the next start reads
+    // the edit even when the panel never ends properly.
+    void okSavesTheDisplayListFile() {
+        QTemporaryDir appDir;
+        PanelState state;
+        InitPanelState(state);
+        state.AppDir = appDir.path().toStdString() + "/";
+        state.NumSources = 4;
+        FakeView view;
+        Panel panel{state, view};
+        ApplyDisplayList(panel, {"Ch.0002", "Ch.0004"});
+        QFile file(appDir.filePath("DisplayList.dat"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("\x01\x00\x04\x00" "0101", 8));
     }
 
 };

@@ -28,12 +28,15 @@ private slots:
         QTest::newRow("first piece above 255 clamped") << "300.1.1.1" << true << "255.1.1.1";
         QTest::newRow("last piece above 255 clamped") << "10.1.2.300" << true << "10.1.2.255";
         QTest::newRow("leading zeros dropped") << "010.001.002.003" << true << "10.1.2.3";
-        QTest::newRow("empty pieces count 0") << "..." << false << "...";
-        QTest::newRow("empty pieces with a last piece") << "...7" << true << "0.0.0.7";
+        QTest::newRow("empty pieces refused") << "..." << false << "...";
+        QTest::newRow("empty pieces with a last piece refused") << "...7" << false << "...7";
+        QTest::newRow("one empty piece refused") << "1..2.3" << false << "1..2.3";
         QTest::newRow("blanks skipped") << " 1 0.2 .3. 4" << true << "10.2.3.4";
         QTest::newRow("letters end a piece") << "1a.2b.3c.4d" << true << "1.2.3.4";
-        QTest::newRow("piece without a number counts 0") << "a.b.c.d" << true << "0.0.0.0";
-        QTest::newRow("negative clamped to 0") << "-5.1.1.1" << true << "0.1.1.1";
+        // pasted text that is no address is refused, not stored as 0.0.0.0
+        QTest::newRow("pieces without a number refused") << "a.b.c.d" << false << "a.b.c.d";
+        QTest::newRow("one piece without a number refused") << "10.0.x.1" << false << "10.0.x.1";
+        QTest::newRow("sign refused") << "-5.1.1.1" << false << "-5.1.1.1";
         QTest::newRow("huge piece clamped") << "99999999999999999999999999.1.1.1" << true << "255.1.1.1";
     }
     void validateIpAddress() {

@@ -6,6 +6,7 @@
 #include "files/NetworkFiles.h"
 #include "files/ProgramSettings.h"
 #include "ground/Failover.h"
+#include "support/FakeSocket.h"
 #include "support/FakeView.h"
 #include "support/NdfFixtures.h"
 
@@ -14,6 +15,8 @@
 #include <algorithm>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <tuple>
 
 using namespace routelet;
 using namespace routelet::test;
@@ -71,6 +74,16 @@ SetupInput input(bool tcpIp, const std::string& serverPath = {}) {
 }
 
 const std::string ServerFilesUnreadable = "Error Reading Server Information Files";
+
+// Every setting setup may change, and what the link mode decides.
+using Settings = std::tuple<VbBool, std::string, std::int32_t, std::int32_t, std::int64_t, std::string, std::int32_t,
+                            std::int32_t, std::int32_t, std::string, std::int32_t, VbBool, std::int32_t, std::string,
+                            std::int32_t, std::string, ServerRole>;
+Settings settingsOf(const PanelState& s) {
+    return {s.TcpIpMode,  s.ServerPath,    s.RefreshRate,  s.TimeOut,       s.TimeOutCycles,  s.IpAddress,
+            s.IpPort,     s.IpPollPeriod,  s.IpTimeOut,    s.IpPassword,    s.OutputChannel,  s.HideInhibits,
+            s.StayOnTop,  s.BackupIpAddress, s.BackupIpPort, s.BackupServerPath, s.ActiveServer};
+}
 const std::string AlphaFileNotFound = "Server Alphas Data File Not Found!";
 
 }  // namespace
@@ -78,6 +91,118 @@ const std::string AlphaFileNotFound = "Server Alphas Data File Not Found!";
 class TestSetupApply : public QObject {
     Q_OBJECT
 private slots:
+    // OK checks every field before it changes anything: a refused OK leaves
+    // the settings, the link, the tables in use, the main timer and the
+    // files as they were, so Cancel after it restores nothing because
+    // nothing changed.
+    void refusedOkChangesNothing_data() {
+        QTest::addColumn<bool>("fromTcpIp");  // the mode in effect
+        QTest::addColumn<bool>("toTcpIp");    // the mode chosen
+        QTest::addColumn<QString>("field");   // the box given a bad value
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("refused");
+        QTest::newRow("TCP/IP to File Mode, refresh 0") << true << false << "refresh" << "0" << int(SetupField::RefreshRate);
+        QTest::newRow("TCP/IP to File Mode, time-out 0") << true << false << "timeOut" << "0" << int(SetupField::TimeOut);
+        QTest::newRow("TCP/IP to File Mode, an empty directory") << true << false << "directory" << "empty"
+                                                                  << int(SetupField::ServerDirectory);
+        QTest::newRow("TCP/IP to File Mode, a backup that is the main") << true << false << "fileBackup" << "main"
+                                                                         << int(SetupField::Backup);
+        QTest::newRow("File Mode to TCP/IP, poll 0") << false << true << "poll" << "0" << int(SetupField::PollPeriod);
+        QTest::newRow("File Mode to TCP/IP, IP time-out 0") << false << true << "ipTimeOut" << "0" << int(SetupField::IpTimeOut);
+        QTest::newRow("File Mode to TCP/IP, a backup that is the main") << false << true << "tcpBackup" << "main"
+                                                                         << int(SetupField::Backup);
+        QTest::newRow("TCP/IP, another address with poll 0") << true << true << "poll" << "0" << int(SetupField::PollPeriod);
+        QTest::newRow("File Mode, another directory with refresh 0") << false << false << "refresh" << "0"
+                                                                      << int(SetupField::RefreshRate);
+        QTest::newRow("File Mode, an empty directory") << false << false << "directory" << "empty"
+                                                        << int(SetupField::ServerDirectory);
+    }
+    void refusedOkChangesNothing() {
+        QFETCH(bool, fromTcpIp);
+        QFETCH(bool, toTcpIp);
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(int, refused);
+        Rig r;
+        test::FakeSocket socket;
+        r.panel.socket = &socket;
+        ServerDir running, other;
+        running.writeSmallSwitcher();
+        other.writeSmallSwitcher();
+        QTemporaryDir empty;
+        if (fromTcpIp) {
+            r.linkedTcpIp({"MON 1", "MON 4"}, {0, 3});
+            r.s.SocketConnected = True;
+        } else {
+            r.readingFiles(running);
+        }
+        r.s.RefreshRate = 250;
+        r.s.TimeOut = 2;
+        r.s.TimeOutCycles = 8;
+        r.v.events.clear();
+        const Settings before = settingsOf(r.s);
+        const VbBool linkBefore = r.s.SwitcherLinkOk;
+        const auto sourcesBefore = r.s.SourceList;
+
+        SetupInput in = input(toTcpIp, field == "directory" ? empty.path().toStdString() + "/" : other.path());
+        in.ipAddress = "10.0.0.9";  // another server in either mode
+        in.destination = toTcpIp ? std::optional<std::int32_t>(fromTcpIp ? 3 : 1) : std::optional<std::int32_t>(1);
+        if (field == "refresh") in.refreshRate = value.toStdString();
+        if (field == "timeOut") in.timeOut = value.toStdString();
+        if (field == "poll") in.pollPeriod = value.toStdString();
+        if (field == "ipTimeOut") in.ipTimeOut = value.toStdString();
+        if (field == "fileBackup") in.fileBackup = BackupInput{false, {}, {}, other.path()};
+        if (field == "tcpBackup") in.tcpBackup = BackupInput{true, "10.0.0.9", "1250", {}};
+
+        const SetupOutcome out = ApplySetup(r.panel, in);
+        QVERIFY(!out.accepted);
+        QCOMPARE(int(out.refused), refused);
+        QCOMPARE(r.v.messages.size(), std::size_t(1));
+        QVERIFY(settingsOf(r.s) == before);
+        QCOMPARE(r.s.SwitcherLinkOk, linkBefore);
+        QCOMPARE(r.s.SourceList, sourcesBefore);
+        QCOMPARE(r.s.SetupOpen, True);
+        QCOMPARE(socket.closeCalls, 0);
+        QVERIFY(socket.connectAttempts.empty());
+        QVERIFY(!r.v.timerIntervals.contains(MainTimer::FileCheck));
+        QVERIFY(r.v.events == std::vector<std::string>{"message:" + r.v.messages[0].title});
+        QVERIFY(!QFile::exists(r.appDir.filePath("trqntpnl.ini")));
+        QVERIFY(!QFile::exists(r.appDir.filePath("routelet.ini")));
+    }
+
+    // Whatever the change of mode, the main timer runs at the period of the
+    // mode in effect after OK, and File Mode's time-out counts the cycles of
+    // the refresh and time-out entered with it.
+    void timerFollowsTheModeAfterOk_data() {
+        QTest::addColumn<bool>("fromTcpIp");
+        QTest::addColumn<bool>("toTcpIp");
+        QTest::addColumn<qint64>("interval");
+        QTest::newRow("TCP/IP to File Mode") << true << false << qint64(250);
+        QTest::newRow("File Mode to TCP/IP") << false << true << qint64(3000);
+        QTest::newRow("File Mode stays") << false << false << qint64(250);
+        QTest::newRow("TCP/IP stays") << true << true << qint64(3000);
+    }
+    void timerFollowsTheModeAfterOk() {
+        QFETCH(bool, fromTcpIp);
+        QFETCH(bool, toTcpIp);
+        QFETCH(qint64, interval);
+        Rig r;
+        ServerDir dir;
+        dir.writeSmallSwitcher();
+        if (fromTcpIp)
+            r.linkedTcpIp({"MON 1"}, {0});
+        else
+            r.readingFiles(dir);
+        SetupInput in = input(toTcpIp, dir.path());
+        in.pollPeriod = "3";
+        in.refreshRate = "250";
+        in.timeOut = "2";
+        QVERIFY(ApplySetup(r.panel, in).accepted);
+        QCOMPARE(r.s.TcpIpMode, toVb(toTcpIp));
+        QCOMPARE(r.v.timerIntervals.at(MainTimer::FileCheck), std::int64_t(interval));
+        QCOMPARE(r.s.TimeOutCycles, std::int64_t(8));  // 2 s of 250 ms cycles
+    }
+
     // OK resolves the chosen destination by its number in the tables as they
     // are at OK; without a choice, or with tables that stand in for a
     // switcher link that is down, the destination under control stays.
@@ -227,8 +352,8 @@ private slots:
         QCOMPARE(r.s.MissedCycles, std::int64_t(0));
     }
 
-    // A directory that cannot be read leaves the configured one in place;
-    // the panel reads it afresh at the next cycle.
+    // A directory that cannot be read leaves the configured one in place,
+    // and the panel goes on reading it.
     void unreadableDirectoryKeepsTheServerPath() {
         Rig r;
         ServerDir main;
@@ -241,7 +366,7 @@ private slots:
         QCOMPARE(r.v.messages.back().text, ServerFilesUnreadable);
         QCOMPARE(r.s.ServerPath, main.path());
         QCOMPARE(r.v.status[3], main.path());
-        QCOMPARE(r.s.SwitcherLinkOk, False);
+        QCOMPARE(r.s.SwitcherLinkOk, True);
         FileModeTick(r.panel);
         QCOMPARE(r.s.SwitcherLinkOk, True);
         QCOMPARE(r.s.MissedCycles, std::int64_t(0));

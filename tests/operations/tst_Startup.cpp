@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 using namespace routelet;
 using routelet::test::FakeView;
@@ -63,6 +64,43 @@ private slots:
         QVERIFY(f.state.DisplayListFlags.empty());  // not read without a configuration
         QCOMPARE(f.view.menuEnabled[MainMenu::Connect], false);  // File Mode until set up
         QCOMPARE(f.view.menuEnabled[MainMenu::SalvoMode], false);
+    }
+
+    // A configuration saved as UTF-16 text is not a missing one: the operator
+    // is told why it cannot be read, no first-run dialogs offer to replace
+    // it, and nothing that would need its login or write it opens.
+    void utf16ConfigurationIsToldNotReplaced() {
+        QTemporaryDir app;
+        std::string utf16 = "\xFF\xFE";
+        for (char c : std::string("[SETUP]\r\nTCP/IP Mode=Yes\r\n")) utf16 += std::string{c, '\0'};
+        std::ofstream(dirOf(app) + "trqntpnl.ini", std::ios::binary) << utf16;
+        Fixture f;
+        StartUp(f.panel, dirOf(app));
+        QCOMPARE(f.view.events, std::vector<std::string>{"message:Configuration Error"});
+        QCOMPARE(f.view.messages[0].text, ConfigUtf16Text);
+        QCOMPARE(f.view.input, texts::NoSystem);
+        for (auto menu : {MenuSetup, MenuPassword, MenuDisplayList}) {
+            f.view.events.clear();
+            menu(f.panel);
+            QCOMPARE(f.view.events, std::vector<std::string>{"message:Configuration Error"});
+        }
+        Unload_Program(f.panel);
+        std::ifstream in(dirOf(app) + "trqntpnl.ini", std::ios::binary);
+        QCOMPARE(std::string(std::istreambuf_iterator<char>(in), {}), utf16);
+        QVERIFY(!std::filesystem::exists(dirOf(app) + "DisplayList.dat"));
+    }
+
+    // An unreadable routelet.ini is set aside with its backups, and said so.
+    void unreadableProgramSettingsAreSetAsideAndTold() {
+        QTemporaryDir app;
+        writeConfig(dirOf(app), true, "", "");
+        std::ofstream(dirOf(app) + "routelet.ini", std::ios::binary)
+            << "[Backup]\r\nIP Address=10.0.0.2\r\n;" + std::string(2 * 1024 * 1024, 'x');
+        Fixture f;
+        StartUp(f.panel, dirOf(app));
+        QCOMPARE(f.view.messages.at(0).title, ProgramSettingsErrorTitle);
+        QCOMPARE(f.view.messages.at(0).text, ProgramSettingsSetAsideText);
+        QVERIFY(std::filesystem::exists(dirOf(app) + "routelet.ini.bad"));
     }
 
     // Regression: every save killed half-way left its temporary file beside

@@ -1,6 +1,7 @@
 // The Qt socket adapter against a real server on 127.0.0.1.
 #include "platform/QtTcpSocket.h"
 
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
@@ -63,6 +64,16 @@ private slots:
         QTest::qWait(20);
         QVERIFY(r.events.isEmpty());
         QVERIFY(!r.socket.isConnected());
+    }
+
+    // Reading a socket that was never opened, or has been closed, finds
+    // nothing and makes Qt print no warning (a start without a link did).
+    void readingAClosedSocketIsQuiet() {
+        QTest::failOnWarning(QRegularExpression("device not open"));
+        QtTcpSocket socket;
+        QCOMPARE(socket.readAvailable(1024), std::string());
+        socket.close();
+        QCOMPARE(socket.readAvailable(1024), std::string());
     }
 
     // A reader that takes part of what arrived finds the rest still there,

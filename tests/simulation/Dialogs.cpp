@@ -107,6 +107,16 @@ void Dialogs::checkCancel(const Settings& before) {
         world_.fail("Settings", "Cancel changed a setting:" + after.differences(before));
 }
 
+// The main timer runs at the period of the mode in effect.
+void Dialogs::checkTimerFollowsTheMode() {
+    const PanelState& s = panel_.state;
+    const std::int64_t period = isTrue(s.TcpIpMode) ? std::int64_t{s.IpPollPeriod} * 1000 : s.RefreshRate;
+    const std::int64_t running = view_.timers[MainTimer::FileCheck].intervalMs;
+    if (running != period)
+        world_.fail("Settings", "the main timer runs every " + std::to_string(running) + " ms, not the " +
+                                    std::to_string(period) + " ms of the mode in effect");
+}
+
 void Dialogs::setup() {
     if (open_) return;  // already up further down the call chain
     open_ = true;
@@ -189,16 +199,32 @@ void Dialogs::setup() {
         expected.hideInhibits = in.hideInhibits;
         words += in.hideInhibits ? ", hide inhibits" : ", show inhibits";
     }
+    if (random_.chance(0.1)) {
+        // The other mode chosen, its server entered, and one of its timings
+        // typed wrong: OK must refuse it whole, and leave the mode, the link
+        // and the timer as they were for the Cancel that follows.
+        in.tcpIpMode = !tcpIp;
+        if (in.tcpIpMode) {
+            in.ipAddress = world_.mainIpAddress;
+            (random_.chance(0.5) ? in.pollPeriod : in.ipTimeOut) = "0";
+        } else {
+            in.serverPath = world_.mainDirectory;
+            (random_.chance(0.5) ? in.refreshRate : in.timeOut) = "0";
+        }
+        words += std::string(", ") + (in.tcpIpMode ? "TCP/IP Mode" : "File Mode") + " with a timing of 0";
+        refusable = true;
+    }
     if (random_.chance(0.15)) {
         // The backup server dialog, opened from setup: no backup, the other
         // server, or the main server itself (which it refuses).
         BackupInput backup;
-        backup.tcpIpMode = tcpIp;
+        backup.tcpIpMode = in.tcpIpMode;
         const int choice = random_.below(3);
-        const std::string other = tcpIp ? world_.backupIpAddress : world_.backupDirectory;
-        const std::string itself = tcpIp ? s.IpAddress : s.ServerPath;
+        const bool backupTcpIp = in.tcpIpMode;
+        const std::string other = backupTcpIp ? world_.backupIpAddress : world_.backupDirectory;
+        const std::string itself = backupTcpIp ? in.ipAddress : in.serverPath;
         const std::string entered = choice == 0 ? "" : choice == 1 ? other : itself;
-        if (tcpIp) {
+        if (backupTcpIp) {
             backup.ipAddress = entered;
             backup.ipPort = std::to_string(s.IpPort);
         } else {
@@ -211,8 +237,8 @@ void Dialogs::setup() {
         // makes another server of it.
         if (accepted && choice == 2 && in.ipPort == std::to_string(s.IpPort)) world_.fail("Settings", "the backup dialog took the main server as its backup");
         if (accepted) {
-            (tcpIp ? in.tcpBackup : in.fileBackup) = backup;
-            (tcpIp ? expected.backupAddress : expected.backupDirectory) = entered;
+            (backupTcpIp ? in.tcpBackup : in.fileBackup) = backup;
+            (backupTcpIp ? expected.backupAddress : expected.backupDirectory) = entered;
         }
     }
     const bool ok = random_.chance(0.7);
@@ -222,6 +248,7 @@ void Dialogs::setup() {
     if (!ok) {
         s.SetupOpen = False;
         checkCancel(before);
+        checkTimerFollowsTheMode();
         return;
     }
     const SetupOutcome outcome = ApplySetup(panel_, in);
@@ -237,15 +264,15 @@ void Dialogs::setup() {
             world_.fail("Settings", "setup refused what the operator entered correctly (field " +
                                         std::to_string(static_cast<int>(outcome.refused)) + ", message '" +
                                         view_.lastMessage + "')");
-        const Settings after = current();
-        // Steps before the refused one may have stored their part; nothing the
-        // operator left alone changes.
-        if ((after.output != before.output && after.output != expected.output) ||
-            (after.hideInhibits != before.hideInhibits) || after.backupAddress != before.backupAddress ||
-            after.backupDirectory != before.backupDirectory)
-            world_.fail("Settings", "a refused setup changed what it had not reached:" + after.differences(before));
+        // A refused OK changes nothing, so the Cancel after it leaves the
+        // panel as it was before the dialog opened: settings, files, mode
+        // and the timer of that mode.
+        if (isTrue(s.TcpIpMode) != tcpIp) world_.fail("Settings", "a refused setup changed the link mode");
+        checkCancel(before);
+        checkTimerFollowsTheMode();
         return;
     }
+    checkTimerFollowsTheMode();
     if (refusable) world_.fail("Settings", "setup accepted a value the configuration cannot take:" + current().differences(before));
     if (in.destination) world_.destinationChosen();
     const Settings after = current();

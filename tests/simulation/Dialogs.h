@@ -1,5 +1,6 @@
 // The operator's modal dialogs: setup (OK with and without changes, and
-// Cancel, a backup server entered on the way) and the display-list editor
+// Cancel, a backup server entered on the way, the other link mode chosen
+// with a timing it refuses and Cancel after the refusal) and the display-list editor
 // (OK and Cancel). The dialogs only gather input; the panel's own apply steps
 // in operations/ do the rest, as for the windows. While a dialog is up the
 // world goes on (timers, the network, the switcher), as in the nested event
@@ -43,6 +44,7 @@ private:
     struct Settings;
     Settings current() const;
     void checkCancel(const Settings& before);
+    void checkTimerFollowsTheMode();
 
     routelet::Panel& panel_;
     SimView& view_;
