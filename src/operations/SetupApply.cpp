@@ -372,7 +372,11 @@ SetupOutcome ApplySetup(Panel& panel, const SetupInput& in) {
         panel.view.messageBox(IniNotWritten, "Error Writing File", MsgIcon::Critical);
         return outcome;
     }
-    if (!applyBackups(panel, in)) {
+    const bool backupsApplied = applyBackups(panel, in);
+    // A backup set now changes what the window shows (the server panel, the
+    // Connect menu of a panel that fails over by itself).
+    DrawMainWindow(panel);
+    if (!backupsApplied) {
         outcome.refused = SetupField::Backup;
         return outcome;
     }

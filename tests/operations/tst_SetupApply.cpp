@@ -2,6 +2,7 @@
 // they store, read and show, driven by a SetupInput as the dialog gathers it.
 #include "operations/SetupApply.h"
 #include "operations/RefreshCycle.h"
+#include "display/MainWindowDrawing.h"
 #include "display/Selector.h"
 #include "files/NetworkFiles.h"
 #include "files/ProgramSettings.h"
@@ -463,10 +464,15 @@ private slots:
     void backupsTakeEffectWithOk() {
         Rig r;
         r.linkedTcpIp({"MON 1"}, {0});
+        r.s.FailoverArmed = true;  // trying to connect, with no backup yet
         SetupInput in = input(true);
         in.tcpBackup = BackupInput{true, "10.0.0.2", "1251", {}};
         QVERIFY(ApplySetup(r.panel, in).accepted);
         QCOMPARE(r.s.BackupIpAddress, std::string("10.0.0.2"));
+        // Regression: the window was drawn before the backup was set, and
+        // the menu offered Connect to a panel that goes on connecting by
+        // itself; the operator's click stopped it.
+        QCOMPARE(r.v.menuCaptions[MainMenu::Connect], texts::MenuDisconnect);
         PanelState saved;
         saved.AppDir = r.s.AppDir;
         ReadBackupSettings(saved);
