@@ -1,5 +1,7 @@
 #include "files/Config.h"
 
+#include "files/ProgramSettings.h"
+
 #include "display/MainWindowDrawing.h"
 #include "ground/LoginPassword.h"
 #include "ground/Trace.h"
@@ -186,7 +188,7 @@ bool readSettings(const IniFile& ini, PanelState& s) {
 
     s.TcpIpMode = toVb(text("SETUP", "TCP/IP Mode") == "Yes");
 
-    s.ServerPath = text("SERIAL", "Server path");
+    s.ServerPath = ServerDirectoryFromSetting(text("SERIAL", "Server path"));
     const auto refreshRate = readClamped("Refresh Rate", text("SERIAL", "Refresh Rate"), MinTiming, MaxRefreshRate);
     if (!refreshRate) return false;
     s.RefreshRate = *refreshRate;

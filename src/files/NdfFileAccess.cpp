@@ -9,9 +9,13 @@ namespace routelet::ndf {
 std::optional<std::string> FileTimeText(const std::filesystem::path& file) {
     const auto time = platform::LastWriteTime(file);
     if (!time) return std::nullopt;
+    return FileTimeText(*time);
+}
+
+std::string FileTimeText(std::filesystem::file_time_type time) {
     // The clock's raw tick count: exact, and never converted through another
     // clock, where far-off times could overflow.
-    return std::to_string(time->time_since_epoch().count());
+    return std::to_string(time.time_since_epoch().count());
 }
 
 bool SameFileTime(const std::string& a, const std::string& b) {

@@ -15,6 +15,7 @@ namespace routelet::ndf {
 // is absent. The text keeps the file system's full precision, so a file
 // rewritten twice within one second still shows a new time.
 std::optional<std::string> FileTimeText(const std::filesystem::path& file);
+std::string FileTimeText(std::filesystem::file_time_type time);
 
 // Change markers are compared without regard to letter case.
 bool SameFileTime(const std::string& a, const std::string& b);
@@ -29,6 +30,8 @@ class ByteFile {
 public:
     explicit ByteFile(const std::filesystem::path& file);
     bool isOpen() const { return file_.isOpen(); }
+    // The time and length of the file this handle has open.
+    std::optional<platform::FileLook> look() const { return file_.look(); }
     std::optional<std::uint8_t> firstByte();
     // The file from its start, at most maxBytes. Nothing when it cannot be read.
     std::optional<Bytes> readAll(std::size_t maxBytes);

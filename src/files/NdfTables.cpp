@@ -1,7 +1,9 @@
 #include "files/NdfTables.h"
 
+#include "files/FileSettling.h"
 #include "files/NdfFileAccess.h"
 #include "files/NdfReaders.h"
+#include "files/NameCase.h"
 #include "ground/Failover.h"
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <utility>
 
 namespace routelet::ndf {
@@ -19,6 +22,11 @@ namespace {
 
 std::filesystem::path inServerPath(const PanelState& s, const char* fileName) {
     return std::filesystem::path(ActiveServerPath(s) + fileName);
+}
+
+// Asked only once the exact name is found missing.
+std::optional<std::filesystem::path> otherCase(PanelState& s, const char* fileName) {
+    return OtherCaseName(s.ServerDirectoryNames, ActiveServerPath(s), fileName);
 }
 
 enum class FileTime { Absent, Unchanged, Changed };
@@ -112,7 +120,7 @@ Load storeNames(PanelState& s, AlphaTables t) {
 
 }  // namespace
 
-Load LoadNames(PanelState& s, Reread when) {
+Load LoadNames(PanelState& s, Reread when, SteadyTime now) {
     struct Format {
         const char* fileName;
         std::size_t maxBytes;
@@ -121,26 +129,42 @@ Load LoadNames(PanelState& s, Reread when) {
     static const Format formats[] = {{"lalpha.ndf", MaxLalphaSize, ReadLalpha},
                                      {"Alpha.ndf", FixedAlphaSize, ReadFixedAlpha}};
     for (const Format& format : formats) {
-        const auto file = inServerPath(s, format.fileName);
-        const FileMark mark = takeFileTime(file, when, s.AlphaFileTime);
-        if (mark.state == FileTime::Absent) continue;
-        if (mark.state == FileTime::Unchanged) return Load::Unchanged;
-        const auto bytes = ReadFileBytes(file, format.maxBytes);
+        auto path = inServerPath(s, format.fileName);
+        auto look = platform::LookAt(path);
+        if (!look) {
+            const auto other = otherCase(s, format.fileName);
+            if (!other) continue;
+            path = *other;
+            look = platform::LookAt(path);
+            if (!look) continue;
+        }
+        if (when == Reread::WhenChanged && !NeedsRead(s.NamesMark, path.string(), *look, now)) return Load::Unchanged;
+        ByteFile file(path);
+        const auto before = file.look();
+        const auto bytes = before ? file.readAll(format.maxBytes) : std::nullopt;
         if (!bytes) return Load::Failed;
-        return recordIfRead(storeNames(s, format.read(*bytes)), mark, s.AlphaFileTime);
+        const Load result = storeNames(s, format.read(*bytes));
+        if (result == Load::Failed) return result;
+        MarkRead(s.NamesMark, path.string(), *before, file.look(), now);
+        s.AlphaFileTime = FileTimeText(before->lastWrite);
+        return result;
     }
     return Load::Absent;
 }
 
 namespace {
 
-Load loadCrosspointsFrom(PanelState& s, ByteFile& file, bool variableFormat, Reread when) {
+Load loadCrosspointsFrom(PanelState& s, ByteFile& file, const std::string& path, bool variableFormat, Reread when,
+                        SteadyTime now) {
     const auto counter = file.firstByte();
-    if (!counter) return Load::Failed;
-    if (when == Reread::WhenChanged && *counter == s.XptMapCounter) return Load::Unchanged;
+    const auto before = file.look();
+    if (!counter || !before) return Load::Failed;
+    if (when == Reread::WhenChanged && *counter == s.XptMapCounter && !NeedsRead(s.CrosspointMark, path, *before, now))
+        return Load::Unchanged;
 
     const auto bytes = file.readAll(variableFormat ? MaxLxptmapSize : FixedXptmapSize);
     if (!bytes) return Load::Failed;
+    const auto after = file.look();
     auto map = variableFormat ? ReadLxptmap(*bytes, s.NumSources) : ReadFixedXptmap(*bytes, s.NumDestinations);
     if (!map) return Load::Failed;
     s.Crosspoints = std::move(*map);
@@ -148,17 +172,28 @@ Load loadCrosspointsFrom(PanelState& s, ByteFile& file, bool variableFormat, Rer
     // The counter of the map actually read: a map caught while the server
     // rewrote it is read again at the next look.
     s.XptMapCounter = bytes->empty() ? *counter : (*bytes)[0];
+    MarkRead(s.CrosspointMark, path, *before, after, now);
     return Load::Read;
 }
 
 }  // namespace
 
-CrosspointLoad LoadCrosspoints(PanelState& s, Reread when) {
-    const auto variable = inServerPath(s, "lxptmap.ndf");
-    if (ByteFile file(variable); file.isOpen() || FileExists(variable))
-        return {loadCrosspointsFrom(s, file, true, when), true};
-    if (ByteFile file(inServerPath(s, "Xptmap.ndf")); file.isOpen())
-        return {loadCrosspointsFrom(s, file, false, when), false};
+CrosspointLoad LoadCrosspoints(PanelState& s, Reread when, SteadyTime now) {
+    for (const bool variableFormat : {true, false}) {
+        const char* name = variableFormat ? "lxptmap.ndf" : "Xptmap.ndf";
+        auto path = inServerPath(s, name);
+        ByteFile file(path);
+        if (!file.isOpen() && !FileExists(path)) {
+            const auto other = otherCase(s, name);
+            if (!other) continue;
+            path = *other;
+            file = ByteFile(path);
+        }
+        // Whatever stands under the variable map's name is its map; the
+        // fixed one counts only as a file that opens.
+        if (variableFormat || file.isOpen())
+            return {loadCrosspointsFrom(s, file, path.string(), variableFormat, when, now), variableFormat};
+    }
     return {Load::Absent, false};
 }
 
@@ -264,30 +299,46 @@ Load beginSlicedRead(PanelState& s, const std::filesystem::path& path, const Fil
 }
 
 // The read under way still has the file it began with, unchanged.
-bool slicedReadStillValid(const PanelState& s, const std::filesystem::path& path) {
+// (The file may carry its name in another case: it is looked for in the
+// directory in use.)
+bool slicedReadStillValid(const PanelState& s, const std::filesystem::path& directory) {
     const InhibitFileRead& r = s.InhibitReading;
-    if (r.path != path.string()) return false;
+    const std::filesystem::path path(r.path);
+    if (path.parent_path() != directory.parent_path()) return false;
     const auto now = FileTimeText(path);
     return now && SameFileTime(*now, r.fileTime);
+}
+
+// The file under `fileName`, or under that name in another case when only
+// that exists; its mark.
+std::pair<std::filesystem::path, FileMark> inhibitFile(PanelState& s, const char* fileName, Reread when) {
+    auto path = inServerPath(s, fileName);
+    FileMark mark = takeFileTime(path, when, s.InhibitFileTime);
+    if (mark.state == FileTime::Absent)
+        if (const auto other = otherCase(s, fileName)) {
+            path = *other;
+            mark = takeFileTime(path, when, s.InhibitFileTime);
+        }
+    return {path, mark};
 }
 
 }  // namespace
 
 Load LoadInhibitsInSlices(PanelState& s, Reread when, std::chrono::microseconds budget) {
-    const auto variable = inServerPath(s, "linhbt.ndf");
+    auto variable = inServerPath(s, "linhbt.ndf");
     if (s.InhibitReading.active) {
         if (slicedReadStillValid(s, variable)) return continueSlicedRead(s, budget);
         stopSlicedRead(s);
     }
-    const FileMark mark = takeFileTime(variable, when, s.InhibitFileTime);
+    FileMark mark;
+    std::tie(variable, mark) = inhibitFile(s, "linhbt.ndf", when);
     if (mark.state == FileTime::Changed) return beginSlicedRead(s, variable, mark, budget);
     return LoadInhibits(s, when);
 }
 
 Load LoadInhibits(PanelState& s, Reread when) {
     if (s.InhibitReading.active) stopSlicedRead(s);
-    const auto variable = inServerPath(s, "linhbt.ndf");
-    const FileMark variableMark = takeFileTime(variable, when, s.InhibitFileTime);
+    const auto [variable, variableMark] = inhibitFile(s, "linhbt.ndf", when);
     switch (variableMark.state) {
     case FileTime::Unchanged: return Load::Unchanged;
     case FileTime::Changed:
@@ -295,8 +346,7 @@ Load LoadInhibits(PanelState& s, Reread when) {
                             s.InhibitFileTime);
     case FileTime::Absent: break;
     }
-    const auto fixed = inServerPath(s, "Inhbt.ndf");
-    const FileMark fixedMark = takeFileTime(fixed, when, s.InhibitFileTime);
+    const auto [fixed, fixedMark] = inhibitFile(s, "Inhbt.ndf", when);
     switch (fixedMark.state) {
     case FileTime::Unchanged: return Load::Unchanged;
     case FileTime::Changed: {
@@ -309,18 +359,25 @@ Load LoadInhibits(PanelState& s, Reread when) {
     return Load::Absent;
 }
 
-Load LoadStatus(PanelState& s, Reread when) {
-    const auto file = inServerPath(s, "Status.ndf");
-    const FileMark mark = takeFileTime(file, when, s.StatusFileTime);
-    switch (mark.state) {
-    case FileTime::Absent: return Load::Absent;
-    case FileTime::Unchanged: return Load::Unchanged;
-    case FileTime::Changed: break;
+Load LoadStatus(PanelState& s, Reread when, SteadyTime now) {
+    auto path = inServerPath(s, "Status.ndf");
+    auto look = platform::LookAt(path);
+    if (!look) {
+        const auto other = otherCase(s, "Status.ndf");
+        if (!other) return Load::Absent;
+        path = *other;
+        look = platform::LookAt(path);
+        if (!look) return Load::Absent;
     }
-    const auto status = ByteFile(file).firstByte();
+    if (when == Reread::WhenChanged && !NeedsRead(s.StatusMark, path.string(), *look, now)) return Load::Unchanged;
+    ByteFile file(path);
+    const auto before = file.look();
+    const auto status = before ? file.firstByte() : std::nullopt;
     if (!status) return Load::Failed;
     s.StatusByte = *status;
-    return recordIfRead(Load::Read, mark, s.StatusFileTime);
+    MarkRead(s.StatusMark, path.string(), *before, file.look(), now);
+    s.StatusFileTime = FileTimeText(before->lastWrite);
+    return Load::Read;
 }
 
 bool RebuildSourcePositions(PanelState& s) {

@@ -7,6 +7,8 @@
 // replaced only by a file read completely; the file's change marker (time
 // text or counter byte) is recorded only with a read that succeeded, so a
 // file caught while the server rewrote it is read again at the next look.
+// The crosspoint map, the names and the status are also read once more after
+// a read that may have met a write under way (FileSettling.h).
 #pragma once
 
 #include "ground/PanelState.h"
@@ -25,6 +27,8 @@ enum class Load {
     InProgress,    // inhibits only: a large file is being read a slice per call
 };
 
+using SteadyTime = std::chrono::steady_clock::time_point;
+
 // Always: read whatever the markers say (a full load, or a cycle while the
 // link is down). WhenChanged: read only files whose marker moved.
 enum class Reread { Always, WhenChanged };
@@ -33,14 +37,16 @@ enum class Reread { Always, WhenChanged };
 // type and that count and leaves the lists alone; a destination count below
 // 1 stores the source half and that count. With switcher type 1301 the
 // source list ends with the OFF entry.
-Load LoadNames(PanelState& s, Reread when);
+Load LoadNames(PanelState& s, Reread when, SteadyTime now = std::chrono::steady_clock::now());
 
 struct CrosspointLoad {
     Load result = Load::Absent;
     bool variableFormat = false;  // lxptmap.ndf was the file looked at
 };
-// Crosspoint map (lxptmap.ndf / Xptmap.ndf); the counter byte is the marker.
-CrosspointLoad LoadCrosspoints(PanelState& s, Reread when);
+// Crosspoint map (lxptmap.ndf / Xptmap.ndf): read when its counter byte
+// moved, and, as the names and the status, when the file's look says so
+// (see FileSettling.h). `now` is the panel's clock.
+CrosspointLoad LoadCrosspoints(PanelState& s, Reread when, SteadyTime now = std::chrono::steady_clock::now());
 
 // Inhibit map (linhbt.ndf / Inhbt.ndf), read whole before it returns.
 Load LoadInhibits(PanelState& s, Reread when);
@@ -55,7 +61,7 @@ constexpr std::size_t InhibitSliceCells = 1024 * 1024;
 Load LoadInhibitsInSlices(PanelState& s, Reread when, std::chrono::microseconds budget);
 
 // Status.ndf: its first byte into StatusByte.
-Load LoadStatus(PanelState& s, Reread when);
+Load LoadStatus(PanelState& s, Reread when, SteadyTime now = std::chrono::steady_clock::now());
 
 // SourcePosition(SourceListNumbers(k)) = k over the source list. False, with
 // the entries before it set, at the first number outside 0..NumSources-1.

@@ -8,6 +8,7 @@
 #include "files/TraceFileMode.h"
 #include "files/NdfFileAccess.h"
 #include "files/NdfTables.h"
+#include "files/NameCase.h"
 
 #include <exception>
 
@@ -100,15 +101,15 @@ void ShowSerialLinkStatus(Panel& panel) {
 
 bool ReadAlphaFile(Panel& panel) {
     try {
-        return ndf::LoadNames(panel.state, ndf::Reread::Always) == ndf::Load::Read;
+        return ndf::LoadNames(panel.state, ndf::Reread::Always, panel.time().now()) == ndf::Load::Read;
     } catch (const std::exception&) {
         return false;
     }
 }
 
 bool HasNamesFile(const std::string& directory) {
-    return !directory.empty() && (ndf::FileExists(std::filesystem::path(directory + "lalpha.ndf")) ||
-                                  ndf::FileExists(std::filesystem::path(directory + "Alpha.ndf")));
+    return !directory.empty() && (ndf::FileExists(ndf::ExactOrOtherCase(directory, "lalpha.ndf")) ||
+                                  ndf::FileExists(ndf::ExactOrOtherCase(directory, "Alpha.ndf")));
 }
 
 bool ReadServerFiles(Panel& panel) {
@@ -119,7 +120,7 @@ bool ReadServerFiles(Panel& panel) {
 
     bool mapRead = false;
     try {
-        mapRead = ndf::LoadCrosspoints(s, ndf::Reread::Always).result == ndf::Load::Read;
+        mapRead = ndf::LoadCrosspoints(s, ndf::Reread::Always, panel.time().now()).result == ndf::Load::Read;
     } catch (const std::exception&) {
     }
     if (!mapRead) return failRead(panel, ReadStep::Crosspoints);
@@ -134,7 +135,7 @@ bool ReadServerFiles(Panel& panel) {
 
     bool statusRead = false;
     try {
-        statusRead = ndf::LoadStatus(s, ndf::Reread::Always) == ndf::Load::Read;
+        statusRead = ndf::LoadStatus(s, ndf::Reread::Always, panel.time().now()) == ndf::Load::Read;
     } catch (const std::exception&) {
     }
     if (!statusRead) return failRead(panel, ReadStep::Status);

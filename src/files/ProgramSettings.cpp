@@ -86,7 +86,7 @@ ProgramSettingsRead ReadBackupSettings(PanelState& s) {
         return setAside ? ProgramSettingsRead::SetAside : ProgramSettingsRead::LeftInPlace;
     }
     auto text = [&](const char* key) { return trimmed(ini->value(BackupSection, key).value_or("")); };
-    s.BackupServerPath = WithDirectorySeparator(text("Server path"));
+    s.BackupServerPath = ServerDirectoryFromSetting(text("Server path"));
     const std::string address = text("IP Address");
     if (address.empty()) return ProgramSettingsRead::Read;
     const auto port = readPort(text("IP Port"));
@@ -103,6 +103,12 @@ std::string WithDirectorySeparator(std::string path) {
     constexpr char separator = static_cast<char>(fs::path::preferred_separator);
     if (!path.empty() && path.back() != separator && path.back() != '/') path += separator;
     return path;
+}
+
+std::string ServerDirectoryFromSetting(std::string_view text) {
+    std::string path = trimmed(text);
+    if (path.size() >= 2 && path.front() == '"' && path.back() == '"') path = trimmed(std::string_view(path).substr(1, path.size() - 2));
+    return WithDirectorySeparator(std::move(path));
 }
 
 bool SameServerDirectory(const std::string& a, const std::string& b) {

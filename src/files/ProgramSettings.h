@@ -16,6 +16,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace routelet {
 
@@ -58,6 +59,10 @@ bool FileBackupIsMain(const PanelState& s);
 bool SameServerDirectory(const std::string& a, const std::string& b);
 // A directory path with a directory separator at its end (empty stays empty).
 std::string WithDirectorySeparator(std::string path);
+// A server directory as a configuration file may hold it, typed by hand:
+// without the blanks around it and the double quotes around those, ending in
+// a directory separator (empty stays empty).
+std::string ServerDirectoryFromSetting(std::string_view text);
 // Writes [Backup] from the state. False, with the previous file untouched,
 // when the file cannot be written, a value holds a line break, or a file
 // that is there cannot be read (what it holds would be lost).

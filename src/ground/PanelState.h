@@ -8,6 +8,7 @@
 // files and messages carry them.
 #pragma once
 
+#include "ground/FileReadMark.h"
 #include "ground/InhibitFileRead.h"
 #include "ground/InhibitTable.h"
 #include "ground/RxStream.h"
@@ -189,6 +190,12 @@ struct PanelState {
     VbBool SwitcherLinkOk = False;
     std::uint8_t StatusByte = 0;
     std::uint8_t XptMapCounter = 0;
+    // File Mode: how the crosspoint map, the names and the status file
+    // looked at their last good reads.
+    FileReadMark CrosspointMark;
+    FileReadMark NamesMark;
+    FileReadMark StatusMark;
+    DirectoryListing ServerDirectoryNames;
     // File Mode: a crosspoint map has been read from the server's files;
     // until then the map holds start-up records, not the switcher's routes.
     bool CrosspointMapRead = false;

@@ -63,24 +63,31 @@ bool takeNewNames(Panel& panel) {
 }
 
 // The tables after the crosspoint map: names (reading the map again when a
-// new source count changes what its numbers mean) and inhibits.
-Cycle readNamesAndInhibits(Panel& panel, bool variableMap, ndf::Reread when) {
+// new source count changes what its numbers mean, or when the map could not
+// be read under the names held: a fixed map while they have fewer than 256
+// destinations) and inhibits. `mapInHand` tells whether a map was read or
+// found unchanged.
+Cycle readNamesAndInhibits(Panel& panel, const ndf::CrosspointLoad& map, ndf::Reread when, bool& mapInHand) {
     PanelState& s = panel.state;
+    mapInHand = !unreadable(map.result);
     const std::int32_t sourcesBefore = s.NumSources;
-    const Load names = TraceLoad(s, NdfTable::Names, ndf::LoadNames(s, when));
+    const Load names = TraceLoad(s, NdfTable::Names, ndf::LoadNames(s, when, panel.time().now()));
     if (unreadable(names)) return Cycle::Missed;
     if (names == Load::CountBelowOne) {
         // A destination count below 1 still replaced the source list.
         KeepPresetInTables(s);
-        return Cycle::Ended;
+        return mapInHand ? Cycle::Ended : Cycle::Missed;
     }
-    if (names == Load::Read && s.NumSources != sourcesBefore && variableMap) {
-        // The variable map was read against the old source count, which gives
-        // the number that stands for "nothing routed": it is read again.
-        const ndf::CrosspointLoad again = TraceLoad(s, ndf::LoadCrosspoints(s, ndf::Reread::Always));
-        if (unreadable(again.result)) return Cycle::Missed;
+    const bool sourceCountMoved = s.NumSources != sourcesBefore && map.variableFormat;
+    if (names == Load::Read && (sourceCountMoved || !mapInHand)) {
+        // The map was read against the old names: a variable map's number for
+        // "nothing routed" comes from the source count, and a fixed map needs
+        // 256 destinations. It is read again.
+        const ndf::CrosspointLoad again = TraceLoad(s, ndf::LoadCrosspoints(s, ndf::Reread::Always, panel.time().now()));
+        mapInHand = !unreadable(again.result);
     }
-    if (names == Load::Read && !takeNewNames(panel)) return Cycle::Missed;
+    const bool namesTaken = names != Load::Read || takeNewNames(panel);
+    if (!mapInHand || !namesTaken) return Cycle::Missed;
 
     const Load inhibits = TraceLoad(s, NdfTable::Inhibits, ndf::LoadInhibitsInSlices(s, when, InhibitSliceBudget));
     if (unreadable(inhibits)) return Cycle::Missed;
@@ -100,7 +107,7 @@ Cycle readChangedFiles(Panel& panel) {
     const bool rereadTables = !linkUp || s.TablesUnreadAfterLoss;
     const ndf::Reread when = rereadTables ? ndf::Reread::Always : ndf::Reread::WhenChanged;
 
-    const Load status = TraceLoad(s, NdfTable::Status, ndf::LoadStatus(s, statusWhen));
+    const Load status = TraceLoad(s, NdfTable::Status, ndf::LoadStatus(s, statusWhen, panel.time().now()));
     if (unreadable(status)) return Cycle::Missed;
     if (status == Load::Read) {
         ShowSerialLinkStatus(panel);
@@ -112,13 +119,14 @@ Cycle readChangedFiles(Panel& panel) {
         }
     }
 
-    const ndf::CrosspointLoad map = TraceLoad(s, ndf::LoadCrosspoints(s, when));
-    if (unreadable(map.result)) return Cycle::Missed;
+    const ndf::CrosspointLoad map = TraceLoad(s, ndf::LoadCrosspoints(s, when, panel.time().now()));
+    if (map.result == Load::Absent) return Cycle::Missed;
     // The routed source is noted, and goes to the Take's confirmation, once
     // the names of this cycle are in: their count says which source numbers
     // mean OFF. Whatever the rest of the cycle finds, the map was looked at.
-    const Cycle cycle = readNamesAndInhibits(panel, map.variableFormat, when);
-    noteRoutedSource(panel);
+    bool mapInHand = false;
+    const Cycle cycle = readNamesAndInhibits(panel, map, when, mapInHand);
+    if (mapInHand) noteRoutedSource(panel);
     return cycle;
 }
 

@@ -4,6 +4,7 @@
 #include "display/MainWindowDrawing.h"
 #include "display/Selector.h"
 #include "display/TakeConfirmation.h"
+#include "files/NameCase.h"
 #include "files/TraceFileMode.h"
 #include "ground/Failover.h"
 #include "link/Outbound.h"
@@ -60,7 +61,9 @@ bool buildCommandFile(std::int16_t switcherType, int source, int destination, Co
 
 // The server may pick the command up the moment the name appears, so a
 // missing file appears with its bytes; an existing longer file is written in
-// place and keeps its length. A name that is a symbolic link or anything but
+// place and keeps its length; on a share that tells letter case apart, a
+// command file the server keeps under its name in another case is the one
+// written. A name that is a symbolic link or anything but
 // a regular file (a FIFO would block the panel) is refused.
 bool writeAtStart(const std::filesystem::path& path, const std::string& bytes) {
     return platform::WriteAtStart(path, bytes);
@@ -105,7 +108,7 @@ bool SendCrosspointFile(Panel& panel, int source, int destination) {
     const PanelState& s = panel.state;
     CommandFile file;
     const bool sent = buildCommandFile(s.SwitcherType, source, destination, file) &&
-                      writeAtStart(std::filesystem::path(ActiveServerPath(s) + file.name), file.bytes);
+                      writeAtStart(ndf::ExactOrOtherCase(ActiveServerPath(s), file.name), file.bytes);
     TraceCommandFile(file.name, file.bytes, source, destination, sent);
     if (!sent)
         panel.view.messageBox("Error Sending Crosspoint Command To Server!", "Command Error", MsgIcon::Critical);

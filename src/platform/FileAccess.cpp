@@ -137,12 +137,32 @@ fs::file_time_type unixEpochOnFileClock() {
     return std::chrono::file_clock::from_sys(std::chrono::sys_seconds{});
 }
 
+fs::file_time_type fromFileTime(const FILETIME& time) {
+    const FileTimeTicks ticks{static_cast<std::int64_t>(
+        (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime)};
+    return unixEpochOnFileClock() + std::chrono::duration_cast<fs::file_time_type::duration>(ticks - UnixEpochInFileTime);
+}
+
+std::uint64_t fromHighLow(DWORD high, DWORD low) { return (static_cast<std::uint64_t>(high) << 32) | low; }
+
 std::optional<fs::file_time_type> lastWriteTime(const fs::path& path) {
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
-    const FileTimeTicks ticks{static_cast<std::int64_t>(
-        (static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime)};
-    return unixEpochOnFileClock() + std::chrono::duration_cast<fs::file_time_type::duration>(ticks - UnixEpochInFileTime);
+    return fromFileTime(data.ftLastWriteTime);
+}
+
+std::optional<FileLook> lookAt(const fs::path& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+    return FileLook{fromFileTime(data.ftLastWriteTime), fromHighLow(data.nFileSizeHigh, data.nFileSizeLow)};
+}
+
+// The C runtime's own status of a descriptor keeps whole seconds only.
+std::optional<FileLook> lookAtOpen(int fd) {
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    BY_HANDLE_FILE_INFORMATION info;
+    if (handle == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(handle, &info)) return std::nullopt;
+    return FileLook{fromFileTime(info.ftLastWriteTime), fromHighLow(info.nFileSizeHigh, info.nFileSizeLow)};
 }
 
 bool setLastWriteTime(const fs::path& path, fs::file_time_type time) {
@@ -235,6 +255,27 @@ std::optional<fs::file_time_type> lastWriteTime(const fs::path& path) {
     const auto time = fs::last_write_time(path, ec);
     if (ec) return std::nullopt;
     return time;
+}
+
+// As the library converts a status's time, so that a look through the name
+// and one through a handle agree.
+std::optional<FileLook> lookFrom(const struct stat& info) {
+    if (info.st_size < 0) return std::nullopt;
+    const auto since = std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec);
+    const auto system = std::chrono::sys_time<std::chrono::nanoseconds>(since);
+    return FileLook{std::chrono::file_clock::from_sys(system), static_cast<std::uint64_t>(info.st_size)};
+}
+
+std::optional<FileLook> lookAt(const fs::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+    return lookFrom(info);
+}
+
+std::optional<FileLook> lookAtOpen(int fd) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return std::nullopt;
+    return lookFrom(info);
 }
 
 bool setLastWriteTime(const fs::path& path, fs::file_time_type time) {
@@ -407,6 +448,11 @@ std::optional<std::uint64_t> File::size() const {
     return sizeOf(descriptor_);
 }
 
+std::optional<FileLook> File::look() const {
+    if (!isOpen()) return std::nullopt;
+    return lookAtOpen(descriptor_);
+}
+
 bool File::seek(std::uint64_t offset) { return isOpen() && seekTo(descriptor_, offset); }
 
 std::optional<std::size_t> File::read(std::span<std::uint8_t> into) {
@@ -481,6 +527,8 @@ bool ReplaceFile(const fs::path& path, std::string_view bytes) {
 }
 
 std::optional<fs::file_time_type> LastWriteTime(const fs::path& path) { return lastWriteTime(path); }
+
+std::optional<FileLook> LookAt(const fs::path& path) { return lookAt(path); }
 
 bool SetLastWriteTime(const fs::path& path, fs::file_time_type time) { return setLastWriteTime(path, time); }
 

@@ -14,6 +14,14 @@
 
 namespace routelet::platform {
 
+// What a file looks like from outside: when it was last written, as finely
+// as the file system keeps it, and its length.
+struct FileLook {
+    std::filesystem::file_time_type lastWrite{};
+    std::uint64_t size = 0;
+    bool operator==(const FileLook&) const = default;
+};
+
 // An open regular file; closed when it goes away. Reads and writes move from
 // the current position, which starts at 0.
 class File {
@@ -28,6 +36,9 @@ public:
     bool isOpen() const { return descriptor_ >= 0; }
     // The file's length now.
     std::optional<std::uint64_t> size() const;
+    // Its time and length now, asked of the handle (the name may meanwhile
+    // stand for another file).
+    std::optional<FileLook> look() const;
     bool seek(std::uint64_t offset);
     // Reads until `into` is full or the file ends: the count read. Nothing on
     // an error.
@@ -74,6 +85,10 @@ bool ReplaceFile(const std::filesystem::path& path, std::string_view bytes);
 // seconds there, so two writes in one second would look like one. Nothing
 // when the time cannot be read.
 std::optional<std::filesystem::file_time_type> LastWriteTime(const std::filesystem::path& path);
+
+// The time and length of the file `path` names, from one look at it; the
+// same values File::look gives for that file.
+std::optional<FileLook> LookAt(const std::filesystem::path& path);
 
 // Sets that time (any time the file system can hold); false when refused.
 bool SetLastWriteTime(const std::filesystem::path& path, std::filesystem::file_time_type time);

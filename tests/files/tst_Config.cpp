@@ -188,6 +188,26 @@ private slots:
         QVERIFY(lines.size() <= 1);
     }
 
+    // Regression: a server path typed by hand (no separator at its end,
+    // blanks or quotes around it) was used as it stood and never found.
+    void serverPathReadAsADirectory_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        const QString sep = QString(QChar(char(std::filesystem::path::preferred_separator)));
+        QTest::newRow("as written") << "/srv/ndf/" << "/srv/ndf/";
+        QTest::newRow("no separator at the end") << "/srv/ndf" << "/srv/ndf" + sep;
+        QTest::newRow("blanks around") << "  /srv/ndf/\t" << "/srv/ndf/";
+        QTest::newRow("quoted, blanks inside the quotes") << "\" /srv/my ndf \"" << "/srv/my ndf" + sep;
+        QTest::newRow("empty stays empty") << "" << "";
+        QTest::newRow("only blanks") << "   " << "";
+    }
+    void serverPathReadAsADirectory() {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QVERIFY(readText(withValue("Server path", text.toStdString())));
+        QCOMPARE(QString::fromStdString(state.ServerPath), expected);
+    }
+
     void timeOutCyclesFollowTheReadValues() {
         QVERIFY(readText(iniText({{"SETUP", "TCP/IP Mode", "No"},
                                   {"SERIAL", "Refresh Rate", "250"},

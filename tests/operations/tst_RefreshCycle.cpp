@@ -4,6 +4,7 @@
 #include "display/Selector.h"
 #include "display/TakeConfirmation.h"
 #include "files/NetworkFiles.h"
+#include "support/FakeClock.h"
 #include "support/FakeView.h"
 #include "support/PresetAt.h"
 #include "support/FileFaults.h"
@@ -11,6 +12,7 @@
 
 #include <QtTest>
 
+#include <fstream>
 #include <functional>
 
 using namespace routelet;
@@ -30,7 +32,8 @@ struct Rig {
     ServerDir dir;
     PanelState s;
     FakeView v;
-    Panel panel{s, v};
+    FakeClock clock;
+    Panel panel{s, v, nullptr, &clock};
     explicit Rig(int switcherType = 1201) {
         InitPanelState(s);
         s.ServerPath = dir.path();
@@ -389,18 +392,91 @@ private slots:
         QCOMPARE(r.v.captionAssignments, before);
     }
 
-    void crosspointCounterDecidesReread() {
+    // The counter byte moving brings a read, and so does a new file time or
+    // length under the same counter (a server restarted on a fresh directory
+    // whose counter starts at the value held). Same counter, time and length:
+    // the map is not read.
+    void crosspointCounterOrLookBringsReread() {
         Rig r;
-        r.dir.write("lxptmap.ndf", LxptmapFile(1, {{6}, {2}, {3}, {4}}));  // same counter byte
+        r.dir.writeKeepingTime("lxptmap.ndf", LxptmapFile(1, {{5}, {2}, {3}, {4}}));
         r.ticks(1);
         QCOMPARE(r.s.Crosspoints[0].Sources[0], std::int16_t(1));
         QCOMPARE(r.v.input, name8("CAM 2"));
 
-        r.dir.write("lxptmap.ndf", LxptmapFile(2, {{6}, {2}, {3}, {4}}));
+        r.dir.write("lxptmap.ndf", LxptmapFile(1, {{6}, {2}, {3}, {4}}));  // same counter byte, new time
         r.ticks(1);
-        QCOMPARE(r.s.Crosspoints[0].Sources[0], std::int16_t(6));
-        QCOMPARE(r.s.CurrentIndex, 6);
         QCOMPARE(r.v.input, name8("GFX"));
+
+        r.dir.write("lxptmap.ndf", LxptmapFile(2, {{4}, {2}, {3}, {4}}));
+        r.ticks(1);
+        QCOMPARE(r.s.Crosspoints[0].Sources[0], std::int16_t(4));
+        QCOMPARE(r.v.input, name8("VTR 1"));
+    }
+
+    // Regression: the server rewrites the map in place at the same length,
+    // its counter byte first and the records a moment later, within the same
+    // tick of the file clock. The read that met the new counter with the old
+    // records is held as unsettled, and the map is read once more a tick of
+    // the file clock later; after that only a new look brings a read.
+    void mapCaughtBetweenCounterAndRecords_data() {
+        QTest::addColumn<bool>("wholeSecondTimes");
+        QTest::newRow("whole-second file times") << true;
+        QTest::newRow("fine file times") << false;
+    }
+    void mapCaughtBetweenCounterAndRecords() {
+        QFETCH(bool, wholeSecondTimes);
+        Rig r;
+        const auto stamp = std::chrono::floor<std::chrono::seconds>(std::filesystem::file_time_type::clock::now()) -
+                           std::chrono::minutes(10) + std::chrono::milliseconds(wholeSecondTimes ? 0 : 250);
+        r.dir.write("lxptmap.ndf", LxptmapFile(2, {{1}, {2}, {3}, {4}}));  // the counter has moved
+        r.dir.setTime("lxptmap.ndf", stamp);
+        r.ticks(1);
+        QCOMPARE(r.s.XptMapCounter, std::uint8_t(2));
+        QCOMPARE(r.v.input, name8("CAM 2"));
+
+        r.dir.writeKeepingTime("lxptmap.ndf", LxptmapFile(2, {{6}, {2}, {3}, {4}}));  // the records land
+        r.ticks(3);
+        r.clock.advance(std::chrono::milliseconds(wholeSecondTimes ? 2000 : 100));
+        r.ticks(1);
+        QCOMPARE(r.v.input, name8("GFX"));
+
+        // settled: the idle cycle no longer reads the map
+        r.clock.advance(std::chrono::minutes(1));
+        r.dir.writeKeepingTime("lxptmap.ndf", LxptmapFile(2, {{5}, {2}, {3}, {4}}));
+        r.ticks(2);
+        QCOMPARE(r.v.input, name8("GFX"));
+    }
+
+    // The same for the names file: a rewrite within the file time of the
+    // read shows at the second read a file-clock tick later.
+    void namesRewrittenWithinTheirFileTime() {
+        Rig r;
+        const auto stamp = std::chrono::floor<std::chrono::seconds>(std::filesystem::file_time_type::clock::now()) -
+                           std::chrono::minutes(10);
+        r.dir.write("lalpha.ndf", LalphaFile(1201, NumberedChannels("ONE ", 8), NumberedChannels("OUT ", 4)));
+        r.dir.setTime("lalpha.ndf", stamp);
+        r.ticks(1);
+        QCOMPARE(r.s.SourceList[0], name8("ONE 0"));
+        r.dir.writeKeepingTime("lalpha.ndf", LalphaFile(1201, NumberedChannels("TWO ", 8), NumberedChannels("OUT ", 4)));
+        r.clock.advance(std::chrono::seconds(2));
+        r.ticks(1);
+        QCOMPARE(r.s.SourceList[0], name8("TWO 0"));
+    }
+
+    // The status byte flapping within one second of file time: the panel
+    // ends on the byte the file holds.
+    void statusRewrittenWithinItsFileTime() {
+        Rig r;
+        const auto stamp = std::chrono::floor<std::chrono::seconds>(std::filesystem::file_time_type::clock::now()) -
+                           std::chrono::minutes(10);
+        r.dir.write("Status.ndf", StatusFile(0));
+        r.dir.setTime("Status.ndf", stamp);
+        r.ticks(1);
+        QCOMPARE(r.v.status[1], std::string("Serial Link (NC) "));
+        r.dir.writeKeepingTime("Status.ndf", StatusFile(1));
+        r.clock.advance(std::chrono::seconds(2));
+        r.ticks(1);
+        QCOMPARE(r.v.status[1], std::string("Serial Link (OK) "));
     }
 
     void variableMapRedisplaysEveryCycle() {
@@ -414,9 +490,15 @@ private slots:
         Rig r;
         r.dir.remove("lxptmap.ndf");
         r.dir.write("lalpha.ndf", LalphaFile(1201, NumberedChannels("IN ", 256), NumberedChannels("OUT ", 256)));
-        r.dir.write("Xptmap.ndf", FixedXptmapFile(1, {7}));
-        r.ticks(1);  // the counter is the one recorded: the map is not read
-        QCOMPARE(r.s.Crosspoints.size(), std::size_t(4));
+        r.dir.write("Xptmap.ndf", FixedXptmapFile(1, {0}));
+        // Another file, though with the counter recorded: it is read, once
+        // the new names give the 256 destinations it describes.
+        r.ticks(1);
+        QCOMPARE(r.s.MissedCycles, std::int64_t(0));
+        QCOMPARE(r.s.Crosspoints.size(), std::size_t(256));
+        r.dir.writeKeepingTime("Xptmap.ndf", FixedXptmapFile(1, {7}));
+        r.ticks(1);  // the same counter and look: not read
+        QCOMPARE(r.s.Crosspoints[0].Sources[0], std::int16_t(0));
         r.dir.write("Xptmap.ndf", FixedXptmapFile(2, {7}));
         r.ticks(1);
         QCOMPARE(r.s.MissedCycles, std::int64_t(0));
@@ -559,6 +641,40 @@ private slots:
         r.ticks(1);
         QCOMPARE(r.s.SourceList[0], name8("CAM 4"));
         QCOMPARE(r.s.InhibitMap.rows(), 5);
+    }
+
+    // Regression: on a share that tells letter case apart, a server that
+    // names its files in capitals was never found. Where the exact name is
+    // missing, the name in another case is read, and a command file kept in
+    // another case is the one written.
+    void filesNamedInAnotherCase() {
+        ServerDir dir;
+        dir.writeSmallSwitcher();
+        for (const char* name : {"lalpha.ndf", "lxptmap.ndf", "linhbt.ndf", "Status.ndf"}) {
+            QString upper = QString::fromLatin1(name).toUpper();
+            std::filesystem::rename(dir.file(name), dir.file(upper.toStdString()));
+        }
+        dir.write("XPT00001.WCF", Bytes{0, 0, 9});
+        PanelState s;
+        FakeView v;
+        FakeClock clock;
+        Panel panel{s, v, nullptr, &clock};
+        InitPanelState(s);
+        s.ServerPath = dir.path();
+        QVERIFY(ReadServerFiles(panel));
+        QCOMPARE(v.input, name8("CAM 2"));
+        QVERIFY(HasNamesFile(dir.path()));
+
+        dir.write("LXPTMAP.NDF", LxptmapFile(2, {{6}, {2}, {3}, {4}}));
+        FileModeTick(panel);
+        QCOMPARE(s.MissedCycles, std::int64_t(0));
+        QCOMPARE(v.input, name8("GFX"));
+
+        QVERIFY(SendCrosspointFile(panel, 5, 0));
+        QVERIFY(!std::filesystem::exists(dir.file("xpt00001.wcf")));
+        std::ifstream command(dir.file("XPT00001.WCF"), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(command)), std::istreambuf_iterator<char>());
+        QCOMPARE(bytes, std::string("\x05\x00\x09", 3));
     }
 
     void emptyServerPathDoesNothing() {

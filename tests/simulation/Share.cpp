@@ -16,6 +16,13 @@ namespace {
 
 constexpr std::int64_t ServerPollMs = 100;
 constexpr std::int64_t FirstStampSeconds = 1'600'000'000;
+// The pieces of a rewrite in place land within one second of file time. A
+// reader of whole-second times can only be sure it saw the last piece once
+// that second is over, and cannot tell this share from one that keeps two
+// seconds (FAT): the share counts as holding the switcher's state this long
+// after the last piece.
+constexpr std::int64_t PiecesWithinMs = 900;
+constexpr std::int64_t WholeSecondReaderWaitMs = 2000;
 
 std::string readWhole(const fs::path& path) {
     std::error_code ec;
@@ -107,7 +114,60 @@ void Share::write(int which, File file, bool freshCounter) {
         dir.highestCounter = static_cast<std::uint8_t>(dir.highestCounter == 255 ? 1 : dir.highestCounter + 1);
         dir.counter = dir.highestCounter;
     }
+    if (file == Map && clock_.ms() < dir.tornWritesUntilMs) {
+        writeTorn(which, file);
+        return;
+    }
     writeBytes(which, file, content(which, file));
+}
+
+// The file's bytes written over its start, its length kept, under the time
+// the share last gave it. False when there is no regular file to write.
+bool Share::writeInPlace(int which, File file, const std::string& bytes) {
+    Dir& dir = dirs_[static_cast<std::size_t>(which)];
+    const fs::path target = fileOf(which, file);
+    {
+        std::fstream out(target, std::ios::binary | std::ios::in | std::ios::out);
+        if (!out) return false;
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!out) return false;
+    }
+    routelet::platform::SetLastWriteTime(
+        target, fs::file_time_type(std::chrono::duration_cast<fs::file_time_type::duration>(
+                    std::chrono::seconds(dir.stamps[file]))));
+    return true;
+}
+
+// The server rewrites the file in place: its first piece (the map's counter
+// byte and perhaps some records) now, the rest a moment later, both within
+// one second of file time. A file whose length changes is written whole.
+// The directory holds the switcher's state again once the second piece is in
+// and a second of file time has passed.
+void Share::writeTorn(int which, File file) {
+    Dir& dir = dirs_[static_cast<std::size_t>(which)];
+    if (dir.lost) return;
+    const std::string whole = content(which, file);
+    std::string now = readWhole(fileOf(which, file));
+    if (now.size() != whole.size() || whole.empty()) {
+        writeBytes(which, file, whole);
+        return;
+    }
+    const auto piece = static_cast<std::size_t>(random_.between(1, static_cast<std::int64_t>(whole.size())));
+    now.replace(0, piece, whole, 0, piece);
+    dir.stamps[file] = FirstStampSeconds + static_cast<std::int64_t>(++repairs_);
+    if (!writeInPlace(which, file, now)) {
+        writeBytes(which, file, whole);
+        return;
+    }
+    ++dir.faults;
+    const std::int64_t restAfter = random_.between(1, PiecesWithinMs);
+    scheduler_.at(clock_.ms() + restAfter, [this, which, file] {
+        Dir& d = dirs_[static_cast<std::size_t>(which)];
+        // Whatever the switcher holds by now: a later rewrite's first piece
+        // may have come in between.
+        if (!d.lost && !writeInPlace(which, file, content(which, file))) writeBytes(which, file, content(which, file));
+        scheduler_.at(clock_.ms() + WholeSecondReaderWaitMs, [this, which] { faultEnded(which); });
+    });
 }
 
 void Share::switcherChanged(Change change) {
@@ -131,20 +191,27 @@ void Share::repairLater(int which, std::int64_t afterMs, std::function<void()> r
     Dir& dir = dirs_[static_cast<std::size_t>(which)];
     ++dir.faults;
     scheduler_.at(clock_.ms() + afterMs, [this, which, repair = std::move(repair)] {
-        Dir& d = dirs_[static_cast<std::size_t>(which)];
         repair();
-        if (--d.faults > 0) return;
-        // A repair that ran while the directory was away left its file as
-        // the fault made it.
-        for (File file : {Names, Map, Inhibits, Status}) {
-            std::error_code ec;
-            if (fs::is_directory(fileOf(which, file), ec)) fs::remove_all(fileOf(which, file), ec);
-        }
-        if (!fs::is_regular_file(fileOf(which, Map))) write(which, Map);
-        for (File file : {Names, Inhibits, Status}) write(which, file);
-        d.faithfulSinceMs = clock_.ms();
-        log_.add(std::string(dirName(which)) + " holds the switcher's state in full again");
+        faultEnded(which);
     });
+}
+
+// When the last fault of a directory is over, every other file is written
+// afresh so that the directory holds the switcher's state in full again.
+void Share::faultEnded(int which) {
+    Dir& d = dirs_[static_cast<std::size_t>(which)];
+    if (--d.faults > 0) return;
+    // A repair that ran while the directory was away left its file as
+    // the fault made it.
+    for (File file : {Names, Map, Inhibits, Status}) {
+        std::error_code ec;
+        if (fs::is_directory(fileOf(which, file), ec)) fs::remove_all(fileOf(which, file), ec);
+    }
+    if (!fs::is_regular_file(fileOf(which, Map))) write(which, Map);
+    for (File file : {Names, Inhibits, Status}) write(which, file);
+    if (d.faults > 0) return;  // rewritten in pieces again: the state is in once they are
+    d.faithfulSinceMs = clock_.ms();
+    log_.add(std::string(dirName(which)) + " holds the switcher's state in full again");
 }
 
 std::string Share::randomFault() {
@@ -154,7 +221,7 @@ std::string Share::randomFault() {
     const auto file = static_cast<File>(random_.below(FileCount));
     const std::string where = std::string(dirName(which)) + ": " + fileName(file);
     const std::int64_t lasting = random_.between(10, 6000);
-    switch (random_.below(7)) {
+    switch (random_.below(8)) {
         case 0: {
             // Rewritten in place: a reader meets the first part only. The map
             // is completed in place under the counter it already carries.
@@ -208,6 +275,11 @@ std::string Share::randomFault() {
             repairLater(which, lasting + 1, [this, which] { write(which, Status); });
             return std::string(dirName(which)) + ": status byte flapping for " + std::to_string(lasting) + " ms";
         }
+        case 6: {
+            dir.tornWritesUntilMs = clock_.ms() + lasting;
+            return std::string(dirName(which)) + ": the map rewritten in place in two pieces for " +
+                   std::to_string(lasting) + " ms";
+        }
         default: {
             std::error_code ec;
             fs::path away = dir.path;
@@ -227,7 +299,10 @@ std::string Share::randomFault() {
     }
 }
 
-void Share::calm() { faultsOn = false; }
+void Share::calm() {
+    faultsOn = false;
+    for (Dir& dir : dirs_) dir.tornWritesUntilMs = 0;
+}
 
 std::string Share::commandFileBytes(int which, bool wide) const {
     return readWhole(dirs_[static_cast<std::size_t>(which)].path / (wide ? ndf::WideCommandName : ndf::NarrowCommandName));

@@ -4,7 +4,10 @@
 // Faults are injected here: files rewritten in place and read half-written, a
 // crosspoint-map counter that stays while the map changes, files missing,
 // empty or replaced by a directory, the status byte flapping, a directory
-// lost and back.
+// lost and back, and spells in which the map is rewritten in place in two
+// pieces within one second of file time (whole seconds are all
+// this share's file times keep), so neither the time nor the length tells the
+// pieces apart.
 #pragma once
 
 #include "EventLog.h"
@@ -68,14 +71,18 @@ private:
         std::uint8_t counter = 1;
         std::uint8_t highestCounter = 1;
         std::array<std::int64_t, FileCount> stamps{};
+        std::int64_t tornWritesUntilMs = 0;
     };
 
     void switcherChanged(Change change);
     void write(int which, File file, bool freshCounter = true);
     void writeBytes(int which, File file, const std::string& bytes);
+    void writeTorn(int which, File file);
+    bool writeInPlace(int which, File file, const std::string& bytes);
     std::string content(int which, File file);
     std::filesystem::path fileOf(int which, File file) const;
     void repairLater(int which, std::int64_t afterMs, std::function<void()> repair);
+    void faultEnded(int which);
     void takeCommands();
 
     Random& random_;
