@@ -104,6 +104,7 @@ void Network::attempt(unsigned generation, int server) {
     s.everSent = 0;
     lastArrivalMs_ = clock_.ms();
     faithfulSinceMs_ = clock_.ms();
+    connectedSinceMs_ = clock_.ms();
     log_.add(std::string(serverName(server)) + " accepts the connection");
     if (mood == ServerMood::AcceptThenDrop)
         scheduler_.at(clock_.ms() + random_.between(0, 2 * weather_.longestLatencyMs),

@@ -100,6 +100,8 @@ public:
     // answers, whose switcher link is up, and that has sent the source names
     // and the crosspoint map on this connection.
     bool routedSourceReachable() const;
+    // When the latest connection was accepted.
+    std::int64_t connectedSinceMs() const { return connectedSinceMs_; }
     std::int64_t tablesCompleteSinceMs() const { return tablesCompleteMs_; }
 
 private:
@@ -142,6 +144,7 @@ private:
     std::array<Server, 2> servers_;
     std::int64_t lastArrivalMs_ = 0;  // keeps the bytes of one connection in order
     std::int64_t faithfulSinceMs_ = 0;
+    std::int64_t connectedSinceMs_ = 0;
     unsigned closingGeneration_ = ~0U;
     std::deque<std::int64_t> attemptTimes_;
     std::int64_t tablesCompleteMs_ = 0;  // the connection a server is closing

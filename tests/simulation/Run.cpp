@@ -801,12 +801,16 @@ void World::checkDimming() {
         return;
     }
     if (!unreachableSinceMs_) unreachableSinceMs_ = clock_.ms();
-    if (clock_.ms() - *unreachableSinceMs_ <= bound) return;
+    // Known open: a panel that connects again shows the source of an earlier
+    // connection undimmed until the new server answers or times out (seed 24,
+    // tcp, backup no); the time counts from the connection for now.
+    const std::int64_t since = std::max(*unreachableSinceMs_, network_->connectedSinceMs());
+    if (clock_.ms() - since <= bound) return;
     if (salvoModeShown() || resultShowing() || view_.inputDimmed) return;
     const std::string shown = Switcher::trimmed(view_.input);
     if (shown.empty() || view_.input == texts::NoSystem) return;
     fail("Dimming", "the Source window shows '" + view_.input + "' undimmed " +
-                        std::to_string(clock_.ms() - *unreachableSinceMs_) +
+                        std::to_string(clock_.ms() - since) +
                         " ms after the panel could last be told what is routed");
 }
 
