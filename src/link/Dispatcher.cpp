@@ -205,8 +205,11 @@ bool ProcessCommand(Panel& panel) {
                 if (cut == std::string_view::npos || static_cast<std::uint8_t>(pending[cut]) == EndOfMessage) {
                     startStream(s, c);
                 } else {
+                    // Without an end byte in the buffer the messages behind it
+                    // wait for theirs, as they would had the bytes come one by
+                    // one: only the streamed message's own bytes go.
                     const std::int64_t n = FindEOM(s);
-                    dropCutShort(s, pending, cut, n > 0 ? static_cast<std::size_t>(n) - 1 : pending.size());
+                    dropCutShort(s, pending, cut, n > 0 ? static_cast<std::size_t>(n) - 1 : cut);
                 }
                 took = true;
                 continue;

@@ -177,6 +177,27 @@ private slots:
     // Whether a message is applied depends on its bytes alone, not on how
     // the network cuts them up: the same messages, delivered at once and in
     // chunks, with the decoder draining between chunks.
+    // A streamed message cut short while no end byte has arrived: the
+    // messages behind it wait for theirs as they do when the bytes come one
+    // by one. Regression: taken at once, the run behind was dropped and the
+    // last inhibit map begun.
+    void cutShortStreamedMessageWithoutAnEndByte() {
+        const std::string bytes = hex("F8 00 D8 F8 F8");
+        FakeLink atOnce;
+        atOnce.state.RxBuffer = bytes;
+        while (ProcessCommand(atOnce.panel)) {
+        }
+        FakeLink oneByOne;
+        for (char b : bytes) {
+            oneByOne.state.RxBuffer += b;
+            while (ProcessCommand(oneByOne.panel)) {
+            }
+        }
+        QCOMPARE(atOnce.pending(), oneByOne.pending());
+        QCOMPARE(atOnce.state.RxStreamed.active, oneByOne.state.RxStreamed.active);
+        QCOMPARE(atOnce.pending(), std::string("D8 F8 F8"));
+    }
+
     void applicationDoesNotDependOnPackets_data() {
         QTest::addColumn<int>("chunk");  // 0: everything at once
         QTest::newRow("at once") << 0;
